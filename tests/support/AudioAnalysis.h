@@ -1,0 +1,110 @@
+#pragma once
+
+// Measurements a listener with an analyser would take: levels, spectra and the
+// frequency of the strongest partial. Header-only so every test folder can use it.
+
+#include <algorithm>
+#include <cmath>
+#include <complex>
+#include <cstddef>
+#include <numbers>
+#include <vector>
+
+namespace analysis {
+
+inline double rms(const std::vector<float>& x, std::size_t begin = 0, std::size_t end = SIZE_MAX)
+{
+    end = std::min(end, x.size());
+    if (begin >= end)
+        return 0.0;
+    double sum = 0.0;
+    for (std::size_t i = begin; i < end; ++i)
+        sum += double(x[i]) * double(x[i]);
+    return std::sqrt(sum / double(end - begin));
+}
+
+inline double peak(const std::vector<float>& x, std::size_t begin = 0, std::size_t end = SIZE_MAX)
+{
+    end = std::min(end, x.size());
+    double p = 0.0;
+    for (std::size_t i = begin; i < end; ++i)
+        p = std::max(p, std::abs(double(x[i])));
+    return p;
+}
+
+inline double toDb(double ratio) { return 20.0 * std::log10(std::max(ratio, 1e-30)); }
+
+// In-place radix-2 FFT; the size must be a power of two.
+inline void fft(std::vector<std::complex<double>>& a)
+{
+    const std::size_t n = a.size();
+    for (std::size_t i = 1, j = 0; i < n; ++i) {
+        std::size_t bit = n >> 1;
+        for (; j & bit; bit >>= 1)
+            j ^= bit;
+        j ^= bit;
+        if (i < j)
+            std::swap(a[i], a[j]);
+    }
+    for (std::size_t len = 2; len <= n; len <<= 1) {
+        const double angle = -2.0 * std::numbers::pi / double(len);
+        const std::complex<double> wlen(std::cos(angle), std::sin(angle));
+        for (std::size_t i = 0; i < n; i += len) {
+            std::complex<double> w(1.0);
+            for (std::size_t k = 0; k < len / 2; ++k) {
+                const auto u = a[i + k];
+                const auto v = a[i + k + len / 2] * w;
+                a[i + k] = u + v;
+                a[i + k + len / 2] = u - v;
+                w *= wlen;
+            }
+        }
+    }
+}
+
+// Power spectrum of `size` samples from `begin` (power of two) under a
+// Blackman-Harris window, whose side lobes sit below -90 dB so that leakage
+// does not pass for aliasing.
+inline std::vector<double> powerSpectrum(const std::vector<float>& x, std::size_t begin, std::size_t size)
+{
+    std::vector<std::complex<double>> a(size);
+    for (std::size_t i = 0; i < size; ++i) {
+        const double t = 2.0 * std::numbers::pi * double(i) / double(size);
+        const double w = 0.35875 - 0.48829 * std::cos(t) + 0.14128 * std::cos(2 * t) - 0.01168 * std::cos(3 * t);
+        a[i] = w * double(x[begin + i]);
+    }
+    fft(a);
+    std::vector<double> power(size / 2 + 1);
+    for (std::size_t k = 0; k < power.size(); ++k)
+        power[k] = std::norm(a[k]);
+    return power;
+}
+
+// Frequency of the strongest partial, refined by a parabola through the log
+// magnitudes of the peak bin and its neighbours.
+inline double dominantFrequency(const std::vector<float>& x, std::size_t begin, std::size_t size, double sampleRate)
+{
+    const auto power = powerSpectrum(x, begin, size);
+    std::size_t k = 1;
+    for (std::size_t i = 1; i + 1 < power.size(); ++i)
+        if (power[i] > power[k])
+            k = i;
+    const double a = std::log(power[k - 1] + 1e-300);
+    const double b = std::log(power[k] + 1e-300);
+    const double c = std::log(power[k + 1] + 1e-300);
+    const double offset = 0.5 * (a - c) / (a - 2 * b + c);
+    return (double(k) + offset) * sampleRate / double(size);
+}
+
+// Amplitude of the component at `frequency` (Goertzel over whole samples).
+inline double amplitudeAt(const std::vector<float>& x, std::size_t begin, std::size_t size, double frequency,
+                          double sampleRate)
+{
+    const double w = 2.0 * std::numbers::pi * frequency / sampleRate;
+    std::complex<double> sum(0.0);
+    for (std::size_t i = 0; i < size; ++i)
+        sum += double(x[begin + i]) * std::polar(1.0, -w * double(i));
+    return 2.0 * std::abs(sum) / double(size);
+}
+
+} // namespace analysis
