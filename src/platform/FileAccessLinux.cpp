@@ -35,13 +35,13 @@ std::string folderOf(const std::string& path)
 }
 
 // A fresh name beside the target, created exclusively; open applies the
-// umask to 0644 itself, which reading the umask could not do thread-safely.
-int createTemporary(const std::string& path, std::string& temporary)
+// umask itself, which reading the umask could not do thread-safely.
+int createTemporary(const std::string& path, std::string& temporary, mode_t mode)
 {
     static std::atomic<unsigned> counter{0};
     for (int attempt = 0; attempt < 16; ++attempt) {
         temporary = path + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(counter.fetch_add(1));
-        const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
+        const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
         if (fd >= 0 || errno != EEXIST)
             return fd;
     }
@@ -92,12 +92,12 @@ ReadResult readFileBounded(const std::string& path, std::size_t maximumSize, std
     return result;
 }
 
-bool writeFileAtomically(const std::string& path, const unsigned char* data, std::size_t size)
+bool writeFileAtomically(const std::string& path, const unsigned char* data, std::size_t size, unsigned newFileMode)
 {
     if (path.empty())
         return false;
     std::string temporary;
-    const int fd = createTemporary(path, temporary);
+    const int fd = createTemporary(path, temporary, static_cast<mode_t>(newFileMode & 0777));
     if (fd < 0)
         return false;
 

@@ -155,7 +155,8 @@ bool modifyStore(Change change)
     if (!change(document))
         return true;
     const std::string text = formatSettingsFile(document);
-    return writeFileAtomically(file, reinterpret_cast<const unsigned char*>(text.data()), text.size());
+    // The paths in it are the user's own business.
+    return writeFileAtomically(file, reinterpret_cast<const unsigned char*>(text.data()), text.size(), 0600);
 }
 
 bool readStore(SettingsDocument& document)

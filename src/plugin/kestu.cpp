@@ -1,5 +1,6 @@
 #include "plugin/kestu.h"
 
+#include "midilearn/MidiLearnMap.h"
 #include "plugin/LibraryPaths.h"
 
 #include <algorithm>
@@ -11,6 +12,7 @@ using namespace vst;
 namespace {
 
 constexpr const char* effectName = "Kestu";
+constexpr const char* settingsKeyPath = "Software\\Vok\\Kestu";
 constexpr const char* vendorName = "Nerovask";
 constexpr VstInt32 wheelVendor = fourCharCode('s', 't', 'C', 'A');
 constexpr VstInt32 wheelMessage = fourCharCode('W', 'h', 'e', 'e');
@@ -28,12 +30,19 @@ void copyText(char* destination, const char* source, std::size_t capacity)
 
 } // namespace
 
+MidiLearnMap midiLearnMap(settingsKeyPath);
+
 kestu::kestu(HostCallback audioMaster) : AudioEffectX(audioMaster, programCount, parameterCount)
 {
     noteStack.clear();
     ignoreEvents = false;
 
     readLibraryPaths();
+
+    registryKey = settingsKeyPath;
+    settings.registryKey = registryKey;
+    settings.modulePath = moduleFileName;
+    settings.loadSettings();
 
     if (audioMaster != nullptr) {
         setNumInputs(0);
@@ -44,6 +53,9 @@ kestu::kestu(HostCallback audioMaster) : AudioEffectX(audioMaster, programCount,
         isSynth(true);
         setUniqueID(uniqueId);
     }
+
+    midiLearnMap.loadFromRegistry();
+    midiLearnMap.setPluginId(uniqueId);
 
     buffers.allocate(initialBlockSize);
     applySampleRate(engineSampleRate);
@@ -56,6 +68,8 @@ kestu::kestu(HostCallback audioMaster) : AudioEffectX(audioMaster, programCount,
 
 kestu::~kestu()
 {
+    settings.saveSettings();
+    midiLearnMap.saveToRegistry();
     buffers.release();
     controlEvents.release();
 }
@@ -216,4 +230,58 @@ VstInt32 kestu::canDo(char* text)
     if (std::strcmp(text, "receiveVstEvents") == 0 || std::strcmp(text, "receiveVstMidiEvent") == 0)
         return 1;
     return -1;
+}
+
+void kestu::exportMidiLearn(const std::string& path)
+{
+    settings.midiLearnPath = path;
+    learnMode = 0.0f;
+    midiLearnMap.stopLearning();
+    midiLearnMap.exportFile(path);
+}
+
+void kestu::importMidiLearn(const std::string& path)
+{
+    settings.midiLearnPath = path;
+    learnMode = 0.0f;
+    midiLearnMap.stopLearning();
+    midiLearnMap.importFile(path);
+}
+
+void kestu::applyMidiLearnCommand(VstInt32 index, float value)
+{
+    // Values the editor never sends (NaN, huge) fall to "no such mode" and
+    // "no parameter" instead of an undefined conversion.
+    const auto truncated = [](float v) { return v > -1.0f && v < 1.0e6f ? static_cast<int>(v) : -1; };
+    switch (index) {
+    case kMidiLearnMode: {
+        const float scaled = 4.0f * value;
+        int k = -1;
+        if (scaled > -16.0f && scaled < 16.0f) {
+            const float whole = std::floor(scaled);
+            k = static_cast<int>(whole) + (scaled - whole >= 0.5f ? 1 : 0);
+        }
+        learnMode = static_cast<float>(k);
+        if (k == 0) {
+            midiLearnMap.stopLearning();
+        } else if (k == 1) {
+            midiLearnMap.startLearning();
+        } else {
+            learnMode = 0.0f;
+            if (k == 4) {
+                midiLearnMap.stopLearning();
+                midiLearnMap.clearAll();
+            }
+        }
+        break;
+    }
+    case kMidiLearnSelect:
+        midiLearnMap.selectParameter(truncated(value));
+        break;
+    case kMidiLearnForget:
+        midiLearnMap.forgetParameter(truncated(value));
+        break;
+    default:
+        break;
+    }
 }

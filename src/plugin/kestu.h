@@ -5,9 +5,16 @@
 #include "plugin/EngineBuffers.h"
 #include "plugin/EngineParams.h"
 #include "plugin/NoteStack.h"
+#include "settings/SettingsStore.h"
 #include "vst/AudioEffectX.h"
 
 #include <cstdint>
+#include <string>
+
+class MidiLearnMap;
+
+// The one MIDI-learn map of the process, shared by every instance.
+extern MidiLearnMap midiLearnMap;
 
 // The plug-in object a host creates through the library's entry point: a
 // monophonic three-oscillator synthesizer with two outputs carrying the
@@ -58,6 +65,16 @@ public:
     void resetVoice();
     void initprocess();
 
+    // MIDI learn, behind the editor's menu: both remember the path and end
+    // learning first; an empty path (a cancelled dialog) touches no file.
+    void exportMidiLearn(const std::string& path);
+    void importMidiLearn(const std::string& path);
+    // The editor's MIDI-learn commands, parameter indices 68 to 70.
+    static constexpr vst::VstInt32 kMidiLearnMode = 68;
+    static constexpr vst::VstInt32 kMidiLearnSelect = 69;
+    static constexpr vst::VstInt32 kMidiLearnForget = 70;
+    void applyMidiLearnCommand(vst::VstInt32 index, float value);
+
     // Read access for tests and the editor.
     const ControlRenderer& controlState() const { return controls; }
     const NoteStack& heldKeys() const { return noteStack; }
@@ -68,6 +85,8 @@ public:
     float currentEngineSampleRate() const { return engineSampleRate; }
     bool isIgnoringEvents() const { return ignoreEvents; }
     bool defersProgramChanges() const { return deferProgramChange; }
+    const SettingsStore& settingsStore() const { return settings; }
+    float midiLearnMode() const { return learnMode; }
 
     // The switches and modes the block driver reads; written by the parameter mapping.
     EngineParams engineParams;
@@ -79,6 +98,8 @@ protected:
     // Renders one stretch of at most engineBlockSize samples.
     void processChunk(float** outputs, int offset, int n, std::size_t firstEvent, std::size_t lastEvent);
 
+    std::string registryKey;
+    SettingsStore settings;
     bool deferProgramChange = false;
     bool programChangePending = false;
     std::int32_t pendingProgram = 0;
@@ -95,4 +116,5 @@ protected:
     float velocityCurveTable[128] = {};
     float pendingControllerValues[128] = {};
     bool ignoreEvents = false;
+    float learnMode = 0.0f;
 };
