@@ -14,11 +14,6 @@ namespace {
 constexpr char fileMagic[] = "MCCM";
 constexpr std::size_t fileHeaderSize = 8;
 
-std::uint32_t parkedCode(int parameter, int controller)
-{
-    return static_cast<std::uint32_t>(parameter + 1) << 8 | static_cast<std::uint32_t>(controller);
-}
-
 // Four bytes as text up to a NUL among them.
 std::string fourCharText(const unsigned char* bytes)
 {
@@ -58,6 +53,8 @@ private:
 MidiLearnMap::MidiLearnMap(std::string key)
     : snapshots(std::make_unique<Snapshot[]>(snapshotCount)), current(&snapshots[0]), registryKey(std::move(key))
 {
+    for (auto& slot : parkedController)
+        slot.store(-1);
 }
 
 void MidiLearnMap::startLearning()
@@ -134,31 +131,41 @@ bool MidiLearnMap::bind(int parameter, int controller)
     return true;
 }
 
-void MidiLearnMap::park(int parameter, int controller)
+void MidiLearnMap::applyParkedBindings()
 {
-    std::uint32_t expected = 0;
-    if (parkedBinding.compare_exchange_strong(expected, parkedCode(parameter, controller)))
-        return;
-    // One binding is parked already; keep this one pending so the next
-    // control change tries again.
-    int none = -1;
-    pending.compare_exchange_strong(none, parameter);
+    for (int parameter = 0; parameter < parameterCount; ++parameter) {
+        int controller = parkedController[parameter].load();
+        if (controller < 0)
+            continue;
+        if (!bind(parameter, controller))
+            return; // no spare snapshot now; the next writer carries on
+        // Unless a newer binding was parked meanwhile.
+        parkedController[parameter].compare_exchange_strong(controller, -1);
+    }
 }
 
-void MidiLearnMap::applyParkedBinding()
+bool MidiLearnMap::anyParked() const
 {
-    const std::uint32_t code = parkedBinding.load();
-    if (code == 0)
-        return;
-    if (bind(static_cast<int>(code >> 8) - 1, static_cast<int>(code & 0xFF)))
-        parkedBinding.store(0);
+    for (const auto& slot : parkedController)
+        if (slot.load() >= 0)
+            return true;
+    return false;
 }
 
-void MidiLearnMap::settleParkedBinding()
+void MidiLearnMap::settleParkedBindings()
 {
-    if (parkedBinding.load() == 0 || !tryBeginWrite())
+    if (!anyParked() || !tryBeginWrite())
         return;
-    applyParkedBinding();
+    applyParkedBindings();
+    endWrite();
+}
+
+void MidiLearnMap::applyParkedBindingsNow()
+{
+    if (!anyParked())
+        return;
+    beginWrite();
+    applyParkedBindings();
     endWrite();
 }
 
@@ -167,59 +174,60 @@ void MidiLearnMap::learnController(int controller)
     if (controller < 0 || controller >= learnedControllerCount || learning.load() != 1)
         return;
     const int parameter = pending.exchange(-1);
-    if (parameter < 0)
+    if (parameter < 0 || parameter >= parameterCount)
         return;
-    if (!tryBeginWrite()) {
-        park(parameter, controller);
-        return;
+    if (tryBeginWrite()) {
+        // This binding is newer than any parked for the same parameter.
+        parkedController[parameter].store(-1);
+        applyParkedBindings();
+        const bool bound = bind(parameter, controller);
+        endWrite();
+        if (bound)
+            return;
     }
-    applyParkedBinding();
-    const bool bound = parkedBinding.load() == 0 && bind(parameter, controller);
-    endWrite();
-    if (!bound)
-        park(parameter, controller);
+    parkedController[parameter].store(controller);
 }
 
 void MidiLearnMap::forEachBound(int controller, Apply apply, void* target, float value)
 {
     if (controller < 0 || controller >= learnedControllerCount)
         return;
-    settleParkedBinding();
+    settleParkedBindings();
     // Read before pinning: a binding applied in between is then in the
     // snapshot and recognised there, so it is never applied twice.
-    const std::uint32_t code = parkedBinding.load();
-    const int parkedParameter = code == 0 ? -1 : static_cast<int>(code >> 8) - 1;
-    const bool parkedHere = code != 0 && static_cast<int>(code & 0xFF) == controller;
+    int parked[parameterCount];
+    for (int p = 0; p < parameterCount; ++p)
+        parked[p] = parkedController[p].load();
 
     const Pin pin(*this);
     const Snapshot& lists = *pin;
-    bool parkedSeen = false;
+    std::uint64_t seen = 0;
     for (std::uint32_t i = lists.start[controller]; i < lists.start[controller + 1]; ++i) {
         const int parameter = lists.entries[i];
-        if (parameter == parkedParameter) {
-            if (!parkedHere)
-                continue; // moving away from this controller
-            parkedSeen = true;
-        }
-        if (parameter < parameterCount)
-            apply(target, parameter, value);
+        if (parameter >= parameterCount)
+            continue;
+        if (parked[parameter] >= 0 && parked[parameter] != controller)
+            continue; // moving away from this controller
+        seen |= std::uint64_t{1} << parameter;
+        apply(target, parameter, value);
     }
-    if (parkedHere && !parkedSeen)
-        apply(target, parkedParameter, value);
+    for (int p = 0; p < parameterCount; ++p)
+        if (parked[p] == controller && (seen & std::uint64_t{1} << p) == 0)
+            apply(target, p, value);
 }
 
 template <class Build>
 void MidiLearnMap::edit(Build build)
 {
     beginWrite();
-    applyParkedBinding();
+    applyParkedBindings();
     Snapshot* next;
     while ((next = spareSnapshot()) == nullptr)
         std::this_thread::yield(); // every spare slot is being read; readers let go quickly
     build(*current.load(), *next);
     publish(next);
     endWrite();
-    settleParkedBinding();
+    settleParkedBindings();
 }
 
 void MidiLearnMap::forgetParameter(int parameter)
@@ -261,11 +269,12 @@ void MidiLearnMap::replaceLists(const ControllerLists& lists)
     });
 }
 
-std::vector<int> MidiLearnMap::parameters(int controller) const
+std::vector<int> MidiLearnMap::parameters(int controller)
 {
     std::vector<int> result;
     if (controller < 0 || controller >= listCount)
         return result;
+    applyParkedBindingsNow();
     const Pin pin(*this);
     const Snapshot& lists = *pin;
     for (std::uint32_t i = lists.start[controller]; i < lists.start[controller + 1]; ++i)
@@ -273,8 +282,9 @@ std::vector<int> MidiLearnMap::parameters(int controller) const
     return result;
 }
 
-std::vector<unsigned char> MidiLearnMap::mapBytes() const
+std::vector<unsigned char> MidiLearnMap::mapBytes()
 {
+    applyParkedBindingsNow();
     ControllerLists lists;
     {
         const Pin pin(*this);
@@ -303,7 +313,6 @@ std::string MidiLearnMap::pluginId() const
 void MidiLearnMap::saveToRegistry()
 {
     std::lock_guard<std::mutex> guard(editMutex);
-    settleParkedBinding();
     const auto bytes = mapBytes();
     if (const auto key = platform::SettingsKey::create(registryKey))
         key->writeValue(automationValueName, platform::ValueType::binary, bytes.data(), bytes.size());
@@ -328,7 +337,6 @@ bool MidiLearnMap::exportFile(const std::string& path)
     if (path.empty())
         return false;
     std::lock_guard<std::mutex> guard(editMutex);
-    settleParkedBinding();
     std::vector<unsigned char> contents(fileMagic, fileMagic + 4);
     contents.insert(contents.end(), id, id + 4);
     const auto bytes = mapBytes();

@@ -53,7 +53,7 @@ public:
     }
 
     // Persistence, user-interface thread.
-    std::vector<unsigned char> mapBytes() const;
+    std::vector<unsigned char> mapBytes();
     void saveToRegistry();
     void loadFromRegistry();
     bool exportFile(const std::string& path);
@@ -63,7 +63,7 @@ public:
     // Inspection, for the editor and tests.
     bool isLearning() const { return learning.load() == 1; }
     int pendingParameter() const { return pending.load(); }
-    std::vector<int> parameters(int controller) const;
+    std::vector<int> parameters(int controller);
     std::string pluginId() const;
 
 private:
@@ -89,9 +89,12 @@ private:
     void publish(Snapshot* next);
     // Writer side only: the flag must be held.
     bool bind(int parameter, int controller);
-    void applyParkedBinding();
-    void settleParkedBinding();
-    void park(int parameter, int controller);
+    void applyParkedBindings();
+    bool anyParked() const;
+    // Audio side: applies parked bindings if the flag is free.
+    void settleParkedBindings();
+    // User-interface side: waits for the flag, so what it reads next holds them.
+    void applyParkedBindingsNow();
     void replaceLists(const midilearn::ControllerLists& lists);
     template <class Build>
     void edit(Build build);
@@ -99,8 +102,8 @@ private:
     std::unique_ptr<Snapshot[]> snapshots;
     std::atomic<Snapshot*> current;
     std::atomic<bool> writerBusy{false};
-    // 0 for none, else (parameter + 1) << 8 | controller.
-    std::atomic<std::uint32_t> parkedBinding{0};
+    // Per parameter, the controller it waits to be bound to, or -1.
+    std::atomic<int> parkedController[parameterCount];
     std::atomic<int> learning{0};
     std::atomic<int> pending{-1};
 
