@@ -51,12 +51,15 @@ kestu::kestu(HostCallback audioMaster) : AudioEffectX(audioMaster, programCount,
     controls.idleCounter = idleStartValue();
     controls.idleCounting = 0;
 
+    loadFactoryBank();
     setProgram(0);
 }
 
 kestu::~kestu()
 {
     buffers.release();
+    // The clipboard may refer to one of this instance's slots.
+    programClipboard = nullptr;
     controlEvents.release();
 }
 
@@ -135,12 +138,6 @@ VstInt32 kestu::fxIdle()
         selectProgram(pendingProgram);
     }
     return 1;
-}
-
-void kestu::setProgram(VstInt32 program)
-{
-    curProgram = std::clamp<VstInt32>(program, 0, programCount - 1);
-    resetVoice();
 }
 
 VstInt32 kestu::selectProgram(VstInt32 program)

@@ -5,6 +5,7 @@
 #include "plugin/EngineBuffers.h"
 #include "plugin/EngineParams.h"
 #include "plugin/NoteStack.h"
+#include "programs/ProgramBank.h"
 #include "vst/AudioEffectX.h"
 
 #include <cstdint>
@@ -39,8 +40,19 @@ public:
     vst::VstInt32 stopProcess() override;
     vst::VstInt32 fxIdle() override;
 
+    // Parameters.
+    void setParameter(vst::VstInt32 index, float value) override;
+    float getParameter(vst::VstInt32 index) override;
+    void getParameterLabel(vst::VstInt32 index, char* label) override;
+    void getParameterDisplay(vst::VstInt32 index, char* text) override;
+    void getParameterName(vst::VstInt32 index, char* text) override;
+
     // Programs.
     void setProgram(vst::VstInt32 program) override;
+    void setProgramName(char* name) override;
+    void getProgramName(char* name) override;
+    bool getProgramNameIndexed(vst::VstInt32 category, vst::VstInt32 index, char* text) override;
+    bool copyProgram(vst::VstInt32 destination) override;
 
     // Identity and capabilities.
     bool getOutputProperties(vst::VstInt32 index, vst::VstPinProperties* properties) override;
@@ -55,6 +67,8 @@ public:
     vst::VstInt32 selectProgram(vst::VstInt32 program);
     vst::VstInt32 previousProgram();
     vst::VstInt32 nextProgram();
+    void copyCurrentProgram();
+    void pasteProgram();
     void resetVoice();
     void initprocess();
 
@@ -73,11 +87,19 @@ public:
     EngineParams engineParams;
 
 protected:
+    void loadFactoryBank();
+    // Fills all programs from a bank file image; false (nothing changed) when
+    // the image is not a bank of this plug-in.
+    bool loadBankImage(const void* data, std::size_t size);
+    void applyParameter(int index, float value);
+
     void applySampleRate(float rate);
     std::int32_t idleStartValue() const;
 
     // Renders one stretch of at most engineBlockSize samples.
     void processChunk(float** outputs, int offset, int n, std::size_t firstEvent, std::size_t lastEvent);
+
+    ProgramBank programs;
 
     bool deferProgramChange = false;
     bool programChangePending = false;
@@ -95,4 +117,6 @@ protected:
     float velocityCurveTable[128] = {};
     float pendingControllerValues[128] = {};
     bool ignoreEvents = false;
+    // The last MIDI-learn mode command: 1.0 while learning, else 0.
+    float learnMode = 0.0f;
 };
