@@ -203,6 +203,7 @@ TEST(Render, BadInputGivesOneLineAndANonZeroExit)
         {{fixture("sine_fixture_null"), mid, "-o", out}, 4, "returned no effect"},
         {{fixture("sine_fixture_bad_magic"), mid, "-o", out}, 4, "magic"},
         {{fixture("sine_fixture_no_outputs"), mid, "-o", out}, 4, "no audio outputs"},
+        {{fixture("sine_fixture_crashes"), mid, "-o", out}, 6, "crashed while rendering (segmentation fault)"},
         {{sine, truncated, "-o", out}, 3, "truncated"},
         {{sine, format2, "-o", out}, 3, "format 2"},
         {{sine, s.path("absent.mid"), "-o", out}, 3, "cannot open MIDI file"},

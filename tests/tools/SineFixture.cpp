@@ -12,6 +12,7 @@
 #include "vst/Vst2Abi.h"
 
 #include <cmath>
+#include <csignal>
 #include <cstring>
 #include <numbers>
 
@@ -126,6 +127,9 @@ void render(vst::AEffect* e, float** outputs, vst::VstInt32 frames, bool accumul
 
 void VST_CALL processReplacing(vst::AEffect* e, float**, float** outputs, vst::VstInt32 frames)
 {
+#if defined(FIXTURE_CRASHES)
+    std::raise(SIGSEGV);
+#endif
     render(e, outputs, frames, false);
 }
 

@@ -1,5 +1,6 @@
 #include "Renderer.h"
 
+#include "CrashGuard.h"
 #include "EventSchedule.h"
 #include "MidiFile.h"
 #include "PluginHost.h"
@@ -108,11 +109,14 @@ RenderSummary renderToFile(const Options& o)
 
     std::optional<WavWriter> wav;
     wav.emplace(o.outputPath, o.sampleRate, kChannels, o.format);
+    setPartialOutput(o.outputPath.c_str());
     try {
         RenderSummary summary = renderInto(o, schedule, totalFrames, host, *wav);
         wav->close();
+        setPartialOutput(nullptr);
         return summary;
     } catch (...) {
+        setPartialOutput(nullptr);
         wav.reset();
         std::remove(o.outputPath.c_str());
         throw;

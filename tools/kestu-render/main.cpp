@@ -2,17 +2,15 @@
 // plug-in and writes what it hears to a WAV file.
 
 #include "CommandLine.h"
+#include "CrashGuard.h"
 #include "MidiFile.h"
 #include "PluginHost.h"
 #include "Renderer.h"
 #include "WavWriter.h"
 
 #include <cmath>
-#include <csignal>
 #include <cstdio>
-#include <cstring>
 #include <exception>
-#include <unistd.h>
 
 namespace {
 
@@ -23,47 +21,8 @@ enum ExitCode {
     kExitMidi = 3,
     kExitPlugin = 4,
     kExitOutput = 5,
-    kExitCrash = 6,
+    // 6 (render::kExitCrash): the process faulted, most likely inside the plug-in.
 };
-
-// A plug-in that faults takes the process with it; say so in one line
-// instead of leaving a core dump as the only message.
-extern "C" void onFatalSignal(int signal)
-{
-    const char* text = "kestu-render: error: crashed while rendering (fatal signal)\n";
-    switch (signal) {
-    case SIGSEGV:
-        text = "kestu-render: error: crashed while rendering (segmentation fault)\n";
-        break;
-    case SIGBUS:
-        text = "kestu-render: error: crashed while rendering (bus error)\n";
-        break;
-    case SIGFPE:
-        text = "kestu-render: error: crashed while rendering (arithmetic exception)\n";
-        break;
-    case SIGILL:
-        text = "kestu-render: error: crashed while rendering (illegal instruction)\n";
-        break;
-    case SIGABRT:
-        text = "kestu-render: error: crashed while rendering (aborted)\n";
-        break;
-    }
-    ssize_t ignored = write(STDERR_FILENO, text, std::strlen(text));
-    (void)ignored;
-    _exit(kExitCrash);
-}
-
-void installCrashHandlers()
-{
-#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
-    struct sigaction action{};
-    action.sa_handler = &onFatalSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESETHAND;
-    for (int s : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT})
-        sigaction(s, &action, nullptr);
-#endif
-}
 
 int fail(int code, const char* message)
 {
@@ -75,7 +34,7 @@ int fail(int code, const char* message)
 
 int main(int argc, char** argv)
 {
-    installCrashHandlers();
+    render::installCrashHandlers();
     render::Options options;
     try {
         options = render::parseCommandLine(argc, argv);
