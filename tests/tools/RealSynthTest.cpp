@@ -19,7 +19,8 @@ TEST_P(RealSynth, PlaysBothPartsOfTheDemoTune)
     if (!std::filesystem::exists(plugin))
         GTEST_SKIP() << plugin << " is not installed";
     Scratch s;
-    const auto r = run(s, {plugin, DEMO_MIDI_PATH, "-o", s.path("demo.wav"), "--quiet"});
+    // What these synths leak is theirs, not the host's: sanitized builds look away.
+    const auto r = run(s, {plugin, DEMO_MIDI_PATH, "-o", s.path("demo.wav"), "--quiet"}, "ASAN_OPTIONS=detect_leaks=0");
     ASSERT_EQ(r.code, 0) << r.err;
     const Wav w = readWav(s.path("demo.wav"));
     ASSERT_EQ(w.left.size(), std::size_t(22 * 44100)); // 20 s of tune and the default 2 s tail

@@ -73,9 +73,10 @@ private:
     std::filesystem::path dir_;
 };
 
-inline Result run(const Scratch& scratch, const std::vector<std::string>& args)
+// `environment`: assignments put before the command, e.g. "ASAN_OPTIONS=detect_leaks=0".
+inline Result run(const Scratch& scratch, const std::vector<std::string>& args, const std::string& environment = "")
 {
-    std::string command = quote(KESTU_RENDER_PATH);
+    std::string command = environment + " " + quote(KESTU_RENDER_PATH);
     for (const auto& a : args)
         command += " " + quote(a);
     const std::string out = scratch.path("stdout.txt"), err = scratch.path("stderr.txt");

@@ -150,7 +150,13 @@ float VST_CALL getParameter(vst::AEffect* e, vst::VstInt32 index) { return index
 {
     if (host == nullptr || host(nullptr, vst::audioMasterVersion, 0, 0, nullptr, 0) == 0)
         return nullptr;
+#if defined(FIXTURE_BAD_MAGIC)
+    // A host cannot close what it does not recognise, so nothing is allocated.
+    static Fixture unclosable;
+    auto* f = &unclosable;
+#else
     auto* f = new Fixture;
+#endif
     f->host = host;
     vst::AEffect& e = f->effect;
     e.magic = vst::kEffectMagic;

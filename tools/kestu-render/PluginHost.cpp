@@ -69,7 +69,10 @@ PluginHost::PluginHost(const std::string& path, double sampleRate, int blockSize
     else if (effect_->processReplacing == nullptr && effect_->process == nullptr)
         problem = "the plug-in has no process function";
     if (problem != nullptr) {
-        // An effect record without the magic is not ours to close.
+        // A well-formed plug-in we cannot use is closed so it can free itself;
+        // a record without the magic or a dispatcher is not ours to touch.
+        if (effect_ != nullptr && effect_->magic == vst::kEffectMagic && effect_->dispatcher != nullptr)
+            dispatch(vst::effClose);
         effect_ = nullptr;
         dlclose(library_);
         throw HostError(path + ": " + problem);
