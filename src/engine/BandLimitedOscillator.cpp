@@ -17,7 +17,7 @@ constexpr float kLeak = 0.99977326f;          // 1 - 1/4410
 constexpr float kOutputGain = 0.7482156f;
 constexpr float kHarmonicLimit = 0.48f;
 constexpr double kTableBase = 8.175;
-constexpr double kLimitFadeSeconds = 0.005;
+constexpr double kLimitFadeSeconds = 0.01;
 
 // Adding and removing 1.5 x 2^23 rounds to the nearest integer, ties to even,
 // under the default rounding mode; valid for the clamped range 0..16383.
