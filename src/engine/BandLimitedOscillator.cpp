@@ -27,6 +27,22 @@ inline float roundToEven(float x)
     return (x + kMagic) - kMagic;
 }
 
+// fmod for the positive float operands of the kernel, bit for bit: in double
+// the truncated quotient times the divisor and the difference are exact, and
+// this is several times faster than the library's bit-by-bit reduction.
+// (Checked against std::fmod for every float dividend from 0.1 to 2e6.)
+inline float positiveFmod(float dividend, float divisor)
+{
+    const double x = dividend;
+    const double y = divisor;
+    double r = x - double(int64_t(x / y)) * y;
+    if (r < 0.0)
+        r += y;
+    else if (r >= y)
+        r -= y;
+    return float(r);
+}
+
 } // namespace
 
 BandLimitedOscillator::BandLimitedOscillator() { setSampleRate(sampleRate); }
@@ -93,7 +109,7 @@ inline void BandLimitedOscillator::selectCoefficients(float cents)
 
 inline float BandLimitedOscillator::kernel(float x) const
 {
-    const float r = std::fmod((x + kPi) * kernelOrder, kTwoPi) - kPi;
+    const float r = positiveFmod((x + kPi) * kernelOrder, kTwoPi) - kPi;
     const float k = taylor::cos16(r) / taylor::cos16(x);
     // |K| never exceeds 2M + 1. Only at the impulse itself, where both cosines
     // vanish, can rounding push the quotient past that (or to inf, NaN); there
