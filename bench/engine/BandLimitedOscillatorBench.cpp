@@ -19,12 +19,9 @@ void oscillatorBlock(benchmark::State& state)
         pitch[std::size_t(i)] = float(state.range(1)) + float(state.range(2)) * float(i % 64 - 32) / 32.0f;
     const float* in[] = {pitch.data(), pwm.data()};
     float* outs[] = {out.data()};
-    for (auto _ : state) {
+    runBlocks(state, out.data(), [&] {
         osc.process(in, outs, kBlock);
-        benchmark::DoNotOptimize(out.data());
-        benchmark::ClobberMemory();
-    }
-    reportPerSample(state);
+    });
 }
 
 } // namespace

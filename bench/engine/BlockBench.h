@@ -13,3 +13,15 @@ inline void reportPerSample(benchmark::State& state)
     state.counters["per_sample"] = benchmark::Counter(
         double(kBenchBlock), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
+
+// Times one block per iteration; `out` is the buffer the block writes.
+template <typename ProcessBlock>
+void runBlocks(benchmark::State& state, float* out, ProcessBlock&& processBlock)
+{
+    for (auto _ : state) {
+        processBlock();
+        benchmark::DoNotOptimize(out);
+        benchmark::ClobberMemory();
+    }
+    reportPerSample(state);
+}

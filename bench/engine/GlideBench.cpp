@@ -2,6 +2,7 @@
 
 #include "BlockBench.h"
 
+#include <algorithm>
 #include <vector>
 
 // A legato glide between two notes, turning round at each end.
@@ -13,13 +14,10 @@ static void glideBlock(benchmark::State& state)
     const float* in[] = {pitch.data(), gate.data()};
     float* outs[] = {out.data()};
     int blocks = 0;
-    for (auto _ : state) {
+    runBlocks(state, out.data(), [&] {
         if (++blocks % 64 == 0)
             std::fill(pitch.begin(), pitch.end(), pitch[0] == 6000.0f ? 7200.0f : 6000.0f);
         glide.process(in, outs, kBenchBlock);
-        benchmark::DoNotOptimize(out.data());
-        benchmark::ClobberMemory();
-    }
-    reportPerSample(state);
+    });
 }
 BENCHMARK(glideBlock);

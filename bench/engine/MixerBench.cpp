@@ -16,11 +16,8 @@ static void mixerBlock(benchmark::State& state)
         out(kBenchBlock);
     const float* in[] = {a.data(), b.data(), c.data(), d.data()};
     float* outs[] = {out.data()};
-    for (auto _ : state) {
+    runBlocks(state, out.data(), [&] {
         mixer.process(in, outs, kBenchBlock);
-        benchmark::DoNotOptimize(out.data());
-        benchmark::ClobberMemory();
-    }
-    reportPerSample(state);
+    });
 }
 BENCHMARK(mixerBlock)->ArgName("inputs")->Arg(1)->Arg(4);

@@ -9,11 +9,8 @@ static void noiseBlock(benchmark::State& state)
     NoiseSource noise;
     std::vector<float> out(kBenchBlock);
     float* outs[] = {out.data()};
-    for (auto _ : state) {
+    runBlocks(state, out.data(), [&] {
         noise.process(nullptr, outs, kBenchBlock);
-        benchmark::DoNotOptimize(out.data());
-        benchmark::ClobberMemory();
-    }
-    reportPerSample(state);
+    });
 }
 BENCHMARK(noiseBlock);

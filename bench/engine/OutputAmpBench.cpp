@@ -15,11 +15,8 @@ static void outputAmpBlock(benchmark::State& state)
         right(kBenchBlock);
     const float* in[] = {x.data(), env.data(), curve.data()};
     float* outs[] = {left.data(), right.data()};
-    for (auto _ : state) {
+    runBlocks(state, left.data(), [&] {
         amp.process(in, outs, kBenchBlock);
-        benchmark::DoNotOptimize(left.data());
-        benchmark::ClobberMemory();
-    }
-    reportPerSample(state);
+    });
 }
 BENCHMARK(outputAmpBlock)->ArgName("velocity")->Arg(0)->Arg(1)->Arg(2);

@@ -16,11 +16,8 @@ static void pitchModBlock(benchmark::State& state)
         lfo[std::size_t(i)] = float(i % 64 - 32) / 32.0f;
     const float* in[] = {glide.data(), lfo.data(), bend.data(), wheel.data()};
     float* outs[] = {out.data()};
-    for (auto _ : state) {
+    runBlocks(state, out.data(), [&] {
         mod.process(in, outs, kBenchBlock);
-        benchmark::DoNotOptimize(out.data());
-        benchmark::ClobberMemory();
-    }
-    reportPerSample(state);
+    });
 }
 BENCHMARK(pitchModBlock);
