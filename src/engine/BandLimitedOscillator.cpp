@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 namespace {
 
@@ -27,20 +28,17 @@ inline float roundToEven(float x)
     return (x + kMagic) - kMagic;
 }
 
-// fmod for the positive float operands of the kernel, bit for bit: in double
-// the truncated quotient times the divisor and the difference are exact, and
-// this is several times faster than the library's bit-by-bit reduction.
-// (Checked against std::fmod for every float dividend from 0.1 to 2e6.)
-inline float positiveFmod(float dividend, float divisor)
+// fmod for the kernel's positive operands, truncating like the library's:
+// the quotient's integer part times the divisor, corrected by one divisor at
+// most; several times faster than the library's bit-by-bit reduction.
+inline double positiveFmod(double x, double y)
 {
-    const double x = dividend;
-    const double y = divisor;
     double r = x - double(int64_t(x / y)) * y;
     if (r < 0.0)
         r += y;
     else if (r >= y)
         r -= y;
-    return float(r);
+    return r;
 }
 
 } // namespace
@@ -109,12 +107,18 @@ inline void BandLimitedOscillator::selectCoefficients(float cents)
 
 inline float BandLimitedOscillator::kernel(float x) const
 {
-    const float r = positiveFmod((x + kPi) * kernelOrder, kTwoPi) - kPi;
-    const float k = taylor::cos16(r) / taylor::cos16(x);
+    // Near each impulse both cosines approach zero, and in single precision
+    // the rounding of (x + pi)(2M + 1) and of the polynomials leaves the
+    // quotient off by a sizeable part of the impulse: audible as clicks and a
+    // wandering level. The same formula in double keeps the train clean.
+    const double angle = x;
+    const double order = kernelOrder;
+    const double r = positiveFmod((angle + std::numbers::pi) * order, 2.0 * std::numbers::pi) - std::numbers::pi;
+    const double k = taylor::cos16(r) / taylor::cos16(angle);
     // |K| never exceeds 2M + 1. Only at the impulse itself, where both cosines
-    // vanish, can rounding push the quotient past that (or to inf, NaN); there
-    // the true value is the impulse height -(2M + 1).
-    return std::fabs(k) <= kernelOrder ? k : -kernelOrder;
+    // vanish, can the quotient pass that (or become inf or NaN); there the
+    // true value is the impulse height -(2M + 1).
+    return std::fabs(k) <= order ? float(k) : -kernelOrder;
 }
 
 template <bool Pulse>

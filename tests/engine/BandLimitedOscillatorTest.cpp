@@ -52,26 +52,6 @@ std::pair<float, float> range(const std::vector<float>& x, std::size_t begin)
     return {*lo, *hi};
 }
 
-// Typical low and high of a settled wave: the medians of the extremes of
-// 100 ms stretches, so that a rare rounding glitch in the kernel does not count.
-std::pair<float, float> settledSwing(const std::vector<float>& x, std::size_t begin)
-{
-    constexpr std::size_t kStretch = 4410;
-    std::vector<float> lows;
-    std::vector<float> highs;
-    for (std::size_t start = begin; start + kStretch <= x.size(); start += kStretch) {
-        const auto [lo, hi] = std::minmax_element(x.begin() + std::ptrdiff_t(start),
-                                                  x.begin() + std::ptrdiff_t(start + kStretch));
-        lows.push_back(*lo);
-        highs.push_back(*hi);
-    }
-    const auto median = [](std::vector<float>& v) {
-        std::nth_element(v.begin(), v.begin() + std::ptrdiff_t(v.size() / 2), v.end());
-        return v[v.size() / 2];
-    };
-    return {median(lows), median(highs)};
-}
-
 } // namespace
 
 TEST(BandLimitedOscillator, A4PlaysTheTablePitch)
@@ -118,11 +98,16 @@ TEST(BandLimitedOscillator, SettledWavesSwingAsExpected)
         {"pulse 440 Hz", kPulse, 6900.0f, -0.50f, 0.51f},
         {"saw 55 Hz", kSaw, 3300.0f, -0.51f, 0.49f},
         {"pulse 3520 Hz", kPulse, 10500.0f, -0.60f, 0.60f},
+        // Few harmonics, so the impulses are broad and the kernel's precision
+        // near them decides whether the wave clicks.
+        {"saw 2093 Hz", kSaw, 9600.0f, -0.52f, 0.52f},
     };
     for (const auto& c : cases) {
         auto osc = makeOscillator(c.waveform);
         const auto out = render(osc, c.cents, kSettle + 2 * 44100);
-        const auto [lo, hi] = settledSwing(out, kSettle);
+        // Every cycle over two seconds, not a typical one: a single
+        // mis-rounded impulse leaves a step that shows here.
+        const auto [lo, hi] = range(out, kSettle);
         EXPECT_NEAR(lo, c.low, 0.015) << c.name;
         EXPECT_NEAR(hi, c.high, 0.015) << c.name;
     }
