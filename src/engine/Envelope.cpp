@@ -52,45 +52,53 @@ void Envelope::process(const float* const* inputs, float* const* outputs, int n)
     float* out = outputs[0];
     denormalOffset = -denormalOffset;
 
+    // Locals: the output buffer could alias the members and force them
+    // through memory on every sample.
+    std::int32_t current = stage;
+    float value = level;
+    float lastGate = previousGate;
     for (int i = 0; i < n; ++i) {
         const float g = gate[i];
-        const float rise = g - previousGate;
-        previousGate = g;
+        const float rise = g - lastGate;
+        lastGate = g;
         if (rise > 1.5f)
-            stage = kAttack; // from the current level, so a fast repeat does not click
+            current = kAttack; // from the current level, so a fast repeat does not click
         else if (rise > 0.5f && triggerMode >= 0.5f)
-            stage = kFade;
+            current = kFade;
         if (g < 0.5f)
-            stage = kRelease;
+            current = kRelease;
 
-        switch (stage) {
+        switch (current) {
         case kAttack:
-            level = level + attackStep;
-            if (level > kPeak) {
-                level = kPeak;
-                stage = kDecay;
+            value = value + attackStep;
+            if (value > kPeak) {
+                value = kPeak;
+                current = kDecay;
             }
             break;
         case kDecay:
-            level = level * decayFactor + denormalOffset;
-            if (level <= sustainLevel) {
-                level = sustainLevel;
-                stage = kSustain;
+            value = value * decayFactor + denormalOffset;
+            if (value <= sustainLevel) {
+                value = sustainLevel;
+                current = kSustain;
             }
             break;
         case kSustain: break;
-        case kRelease: level = level * releaseFactor + denormalOffset; break;
+        case kRelease: value = value * releaseFactor + denormalOffset; break;
         case kFade:
-            level = static_cast<float>(level * kFadeFactor);
-            if (level < kFadeEnd)
-                stage = kAttack;
+            value = static_cast<float>(value * kFadeFactor);
+            if (value < kFadeEnd)
+                current = kAttack;
             break;
         case kIdle:
-        default: level = 0.0f; break;
+        default: value = 0.0f; break;
         }
-        out[i] = level;
+        out[i] = value;
     }
 
-    if (level < kSilence && stage != kAttack)
-        stage = kIdle;
+    if (value < kSilence && current != kAttack)
+        current = kIdle;
+    stage = current;
+    level = value;
+    previousGate = lastGate;
 }

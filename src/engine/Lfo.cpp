@@ -36,20 +36,28 @@ void Lfo::process(const float* const* inputs, float* const* outputs, int n)
         return;
     }
 
+    // Locals: the output buffer could alias the members and force them
+    // through memory on every sample.
     const float* gate = inputs[0];
     const bool restartMode = mode == 1.0f;
+    const bool restartOnLegato = triggerMode > 0.5f;
+    const float increment = phaseIncrement;
+    float p = phase;
+    float lastGate = previousGate;
     for (int i = 0; i < n; ++i) {
         if (restartMode) {
-            const float rise = gate[i] - previousGate;
-            if (rise > 1.5f || (rise > 0.5f && triggerMode > 0.5f))
-                phase = -1.0f;
-            previousGate = gate[i];
+            const float rise = gate[i] - lastGate;
+            if (rise > 1.5f || (rise > 0.5f && restartOnLegato))
+                p = -1.0f;
+            lastGate = gate[i];
         }
-        phase = phase + phaseIncrement;
-        if (phase >= 1.0f)
-            phase = phase - 2.0f;
-        out[i] = phase;
+        p = p + increment;
+        if (p >= 1.0f)
+            p = p - 2.0f;
+        out[i] = p;
     }
+    phase = p;
+    previousGate = lastGate;
 
     switch (waveform) {
     case kSine:
@@ -72,14 +80,19 @@ void Lfo::process(const float* const* inputs, float* const* outputs, int n)
 void Lfo::processRandom(float* out, int n)
 {
     constexpr float kTwoToMinus32 = 2.3283064365386963e-10f;
+    const float increment = phaseIncrement;
+    float p = phase;
+    float value = randomValue;
     for (int i = 0; i < n; ++i) {
-        phase = phase + phaseIncrement;
-        if (phase >= 1.0f) {
-            phase = phase - 2.0f;
+        p = p + increment;
+        if (p >= 1.0f) {
+            p = p - 2.0f;
             // Unsigned so the 32-bit wrap-around is defined.
             randomSeed = static_cast<std::int32_t>(static_cast<std::uint32_t>(randomSeed) * 16807u);
-            randomValue = static_cast<float>(randomSeed) * kTwoToMinus32;
+            value = static_cast<float>(randomSeed) * kTwoToMinus32;
         }
-        out[i] = randomValue;
+        out[i] = value;
     }
+    phase = p;
+    randomValue = value;
 }

@@ -226,3 +226,35 @@ TEST(Dcf, StaysOutOfDenormalsInSilence)
         ASSERT_TRUE(out[i] == 0.0f || std::fpclassify(out[i]) == FP_NORMAL) << out[i];
     EXPECT_LT(analysis::peak(out, out.size() - 1000), 1e-3);
 }
+
+// An offset that lands exactly halfway between two steps takes the even one.
+TEST(Dcf, HalfwayCutoffPositionsRoundToTheEvenStep)
+{
+    // The smallest offset whose position (0 + offset) x 8191 is exactly `position`.
+    const auto offsetFor = [](float position) {
+        float offset = position / 8191.0f;
+        while ((0.0f + offset) * 8191.0f > position)
+            offset = std::nextafter(offset, 0.0f);
+        while ((0.0f + offset) * 8191.0f < position)
+            offset = std::nextafter(offset, 1.0f);
+        return offset;
+    };
+    struct Case {
+        float halfway;
+        float even, odd;
+    };
+    const Case cases[] = {{2.5f, 2.0f, 3.0f}, {3.5f, 4.0f, 3.0f}, {100.5f, 100.0f, 101.0f}};
+    const auto in = noise(1024);
+    const auto run = [&](float offset) {
+        Dcf dcf = makeDcf({.cutoff = 0.0f, .resonance = 1.0f});
+        return filter(dcf, in, offset);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.halfway);
+        const float offset = offsetFor(c.halfway);
+        ASSERT_EQ((0.0f + offset) * 8191.0f, c.halfway);
+        const auto out = run(offset);
+        EXPECT_EQ(out, run(offsetFor(c.even)));
+        EXPECT_NE(out, run(offsetFor(c.odd)));
+    }
+}
