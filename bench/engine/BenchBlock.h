@@ -31,4 +31,18 @@ inline void countSamples(benchmark::State& state)
                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
+// Times one module on the same block over and over.
+template <typename Module>
+void processBlocks(benchmark::State& state, Module& module, const float* const* inputs)
+{
+    Buffer out{};
+    float* outputs[] = {out.data()};
+    for (auto _ : state) {
+        module.process(inputs, outputs, kBlock);
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+    }
+    countSamples(state);
+}
+
 } // namespace bench

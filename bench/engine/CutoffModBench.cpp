@@ -10,15 +10,8 @@ void cutoffMod(benchmark::State& state)
     for (int s = 0; s < 5; ++s)
         mod.set(s, 0.1f * float(s + 1));
     const bench::Buffer source = bench::noiseBlock();
-    bench::Buffer out{};
     const float* inputs[] = {source.data(), source.data(), source.data(), source.data(), source.data()};
-    float* outputs[] = {out.data()};
-    for (auto _ : state) {
-        mod.process(inputs, outputs, bench::kBlock);
-        benchmark::DoNotOptimize(out.data());
-        benchmark::ClobberMemory();
-    }
-    bench::countSamples(state);
+    bench::processBlocks(state, mod, inputs);
 }
 
 } // namespace

@@ -19,19 +19,12 @@ void dcf(benchmark::State& state)
     filter.reset();
 
     const bench::Buffer in = bench::noiseBlock();
-    bench::Buffer offset{}, out{};
+    bench::Buffer offset{};
     if (state.range(3) == kSwept)
         for (int i = 0; i < bench::kBlock; ++i)
             offset[i] = 0.4f * float(i) / bench::kBlock;
     const float* inputs[] = {in.data(), offset.data()};
-    float* outputs[] = {out.data()};
-
-    for (auto _ : state) {
-        filter.process(inputs, outputs, bench::kBlock);
-        benchmark::DoNotOptimize(out.data());
-        benchmark::ClobberMemory();
-    }
-    bench::countSamples(state);
+    bench::processBlocks(state, filter, inputs);
 }
 
 } // namespace

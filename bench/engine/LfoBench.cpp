@@ -13,16 +13,10 @@ void lfo(benchmark::State& state)
     osc.set(Lfo::kSpeed, 20.0f);
     osc.setSampleRate(44100.0f);
 
-    bench::Buffer gate{}, out{};
+    bench::Buffer gate{};
     gate.fill(1.0f);
     const float* inputs[] = {gate.data()};
-    float* outputs[] = {out.data()};
-    for (auto _ : state) {
-        osc.process(inputs, outputs, bench::kBlock);
-        benchmark::DoNotOptimize(out.data());
-        benchmark::ClobberMemory();
-    }
-    bench::countSamples(state);
+    bench::processBlocks(state, osc, inputs);
 }
 
 void pwmDepth(benchmark::State& state)
@@ -30,15 +24,8 @@ void pwmDepth(benchmark::State& state)
     PwmDepth depth;
     depth.set(0, 0.3f);
     const bench::Buffer in = bench::noiseBlock();
-    bench::Buffer out{};
     const float* inputs[] = {in.data()};
-    float* outputs[] = {out.data()};
-    for (auto _ : state) {
-        depth.process(inputs, outputs, bench::kBlock);
-        benchmark::DoNotOptimize(out.data());
-        benchmark::ClobberMemory();
-    }
-    bench::countSamples(state);
+    bench::processBlocks(state, depth, inputs);
 }
 
 } // namespace
