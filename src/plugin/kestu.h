@@ -5,6 +5,7 @@
 #include "plugin/EngineBuffers.h"
 #include "plugin/EngineParams.h"
 #include "plugin/NoteStack.h"
+#include "plugin/Voice.h"
 #include "vst/AudioEffectX.h"
 
 #include <cstdint>
@@ -62,6 +63,7 @@ public:
     const ControlRenderer& controlState() const { return controls; }
     const NoteStack& heldKeys() const { return noteStack; }
     const EngineBuffers& blockBuffers() const { return buffers; }
+    Voice& engine() { return voice; }
     const ControlEventList& queuedEvents() const { return controlEvents; }
     float controllerValueFor(int controller) const { return pendingControllerValues[controller]; }
     int currentEngineBlockSize() const { return engineBlockSize; }
@@ -91,6 +93,7 @@ protected:
     ControlEventList controlEvents;
     NoteStack noteStack;
     EngineBuffers buffers;
+    Voice voice;
 
     float velocityCurveTable[128] = {};
     float pendingControllerValues[128] = {};
