@@ -2,6 +2,8 @@
 
 #include "plugin/LibraryPaths.h"
 
+#include "engine/VelocityCurve.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -46,7 +48,9 @@ kestu::kestu(HostCallback audioMaster) : AudioEffectX(audioMaster, programCount,
     }
 
     buffers.allocate(initialBlockSize);
+    voice.wireBuffers(buffers);
     applySampleRate(engineSampleRate);
+    fillVelocityCurveTable(velocityCurveTable);
     std::fill(std::begin(pendingControllerValues), std::end(pendingControllerValues), -1.0f);
     controls.idleCounter = idleStartValue();
     controls.idleCounting = 0;
@@ -82,6 +86,7 @@ void kestu::applySampleRate(float rate)
         return;
     engineSampleRate = rate;
     inverseSampleRate = 1.0f / rate;
+    voice.setSampleRate(rate);
 }
 
 void kestu::setBlockSize(VstInt32 size)
@@ -103,12 +108,13 @@ void kestu::setBlockSizeAndSampleRate(VstInt32 size, float rate)
 
 void kestu::initprocess()
 {
-    if (buffers.allocate(engineBlockSize))
-        return;
-    // Out of memory for the announced size: fall back to the initial size,
-    // which the chunked block driver can still serve any host block with.
-    engineBlockSize = initialBlockSize;
-    buffers.allocate(engineBlockSize);
+    if (!buffers.allocate(engineBlockSize)) {
+        // Out of memory for the announced size: fall back to the initial
+        // size, which the chunked block driver can still serve any host block with.
+        engineBlockSize = initialBlockSize;
+        buffers.allocate(engineBlockSize);
+    }
+    voice.wireBuffers(buffers);
 }
 
 void kestu::resume()
@@ -167,6 +173,8 @@ void kestu::resetVoice()
     // The silenced voice counts as silent for the next note too, so a note
     // arriving right after a program change still takes its own velocity.
     controls.previousGateLevel = 0.0f;
+    voice.resetEnvelopes();
+    voice.resetFilter();
 }
 
 bool kestu::getOutputProperties(VstInt32 index, VstPinProperties* properties)

@@ -5,6 +5,7 @@
 #include "plugin/EngineBuffers.h"
 #include "plugin/EngineParams.h"
 #include "plugin/NoteStack.h"
+#include "plugin/Voice.h"
 #include "programs/ProgramBank.h"
 #include "vst/AudioEffectX.h"
 
@@ -76,6 +77,7 @@ public:
     const ControlRenderer& controlState() const { return controls; }
     const NoteStack& heldKeys() const { return noteStack; }
     const EngineBuffers& blockBuffers() const { return buffers; }
+    Voice& engine() { return voice; }
     const ControlEventList& queuedEvents() const { return controlEvents; }
     float controllerValueFor(int controller) const { return pendingControllerValues[controller]; }
     int currentEngineBlockSize() const { return engineBlockSize; }
@@ -92,6 +94,7 @@ protected:
     // the image is not a bank of this plug-in.
     bool loadBankImage(const void* data, std::size_t size);
     void applyParameter(int index, float value);
+    void applyToEngine(int index, float value, float record);
 
     void applySampleRate(float rate);
     std::int32_t idleStartValue() const;
@@ -113,6 +116,7 @@ protected:
     ControlEventList controlEvents;
     NoteStack noteStack;
     EngineBuffers buffers;
+    Voice voice;
 
     float velocityCurveTable[128] = {};
     float pendingControllerValues[128] = {};

@@ -43,6 +43,7 @@ void kestu::setProgram(VstInt32 program)
 
     for (int index : firstGroup)
         setParameter(index, record.values[index]);
+    voice.resetFilter();
     for (int index : secondGroup)
         setParameter(index, record.values[index]);
 
