@@ -31,7 +31,7 @@ void writeNumber(char* text, const char* format, double number)
 {
     char wide[64];
     std::snprintf(wide, sizeof wide, format, number);
-    for (int precision = 6; std::strlen(wide) > maxLength && precision >= 1; --precision)
+    for (int precision = 7; std::strlen(wide) > maxLength && precision >= 1; --precision)
         std::snprintf(wide, sizeof wide, "%.*g", precision, number);
     copyFitting(text, wide);
 }
