@@ -1,0 +1,51 @@
+#pragma once
+
+#include "plugin/ControlRenderer.h"
+
+#include <memory>
+
+// The 24 block buffers of the voice: six control buffers written by the block
+// driver and eighteen written by the engine modules, each engineBlockSize
+// floats long.
+class EngineBuffers {
+public:
+    static constexpr int controlBufferCount = 6;
+    static constexpr int moduleBufferCount = 18;
+
+    // Replaces every buffer with one of `size` floats. On a failed allocation
+    // all buffers are released and ready() turns false, so the voice stays
+    // silent instead of writing through a null pointer.
+    bool allocate(int size);
+    void release();
+
+    bool ready() const { return size > 0; }
+    int length() const { return size; }
+
+    ControlBuffers controls() const;
+
+    float* notePitch = nullptr;
+    float* gate = nullptr;
+    float* velocity = nullptr;
+    float* velocityCurve = nullptr;
+    float* modWheel = nullptr;
+    float* pitchBend = nullptr;
+
+    float* glidePitch = nullptr;
+    float* oscLfoOut = nullptr;
+    float* dcfLfoOut = nullptr;
+    float* oscPitch[3] = {};
+    float* pwm[3] = {};
+    float* oscOut[3] = {};
+    float* noiseOut = nullptr;
+    float* mixOut = nullptr;
+    float* ampEnvOut = nullptr;
+    float* dcfEnvOut = nullptr;
+    float* cutoffOffset = nullptr;
+    float* dcfOut = nullptr;
+
+private:
+    void assignPointers();
+
+    std::unique_ptr<float[]> storage[controlBufferCount + moduleBufferCount];
+    int size = 0;
+};

@@ -1,0 +1,219 @@
+#include "plugin/kestu.h"
+
+#include "plugin/LibraryPaths.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+using namespace vst;
+
+namespace {
+
+constexpr const char* effectName = "Kestu";
+constexpr const char* vendorName = "Nerovask";
+constexpr VstInt32 wheelVendor = fourCharCode('s', 't', 'C', 'A');
+constexpr VstInt32 wheelMessage = fourCharCode('W', 'h', 'e', 'e');
+
+// The sample rates the engine accepts; anything else (zero, negative, NaN,
+// absurdly high) leaves the current rate in place.
+constexpr float lowestSampleRate = 1000.0f;
+constexpr float highestSampleRate = 1536000.0f;
+
+void copyText(char* destination, const char* source, std::size_t capacity)
+{
+    std::strncpy(destination, source, capacity - 1);
+    destination[capacity - 1] = '\0';
+}
+
+} // namespace
+
+kestu::kestu(HostCallback audioMaster) : AudioEffectX(audioMaster, programCount, parameterCount)
+{
+    noteStack.clear();
+    ignoreEvents = false;
+
+    readLibraryPaths();
+
+    if (audioMaster != nullptr) {
+        setNumInputs(0);
+        setNumOutputs(2);
+        canProcessReplacing(true);
+        hasVu(false);
+        hasClip(false);
+        isSynth(true);
+        setUniqueID(uniqueId);
+    }
+
+    buffers.allocate(initialBlockSize);
+    applySampleRate(engineSampleRate);
+    std::fill(std::begin(pendingControllerValues), std::end(pendingControllerValues), -1.0f);
+    controls.idleCounter = idleStartValue();
+    controls.idleCounting = 0;
+
+    setProgram(0);
+}
+
+kestu::~kestu()
+{
+    buffers.release();
+    controlEvents.release();
+}
+
+std::int32_t kestu::idleStartValue() const
+{
+    // Longer than the idle threshold of the longest release, so a fresh or
+    // reset voice is idle until the next note.
+    return static_cast<std::int32_t>(599.0f * engineSampleRate * 0.05f);
+}
+
+void kestu::setSampleRate(float rate)
+{
+    sampleRate = rate;
+    applySampleRate(rate);
+}
+
+void kestu::applySampleRate(float rate)
+{
+    if (!(rate >= lowestSampleRate && rate <= highestSampleRate))
+        return;
+    engineSampleRate = rate;
+    inverseSampleRate = 1.0f / rate;
+}
+
+void kestu::setBlockSize(VstInt32 size)
+{
+    blockSize = size;
+    const int engineSize = std::clamp<VstInt32>(size, 1, maximumEngineBlockSize);
+    if (engineSize != engineBlockSize) {
+        engineBlockSize = engineSize;
+        initprocess();
+    }
+}
+
+void kestu::setBlockSizeAndSampleRate(VstInt32 size, float rate)
+{
+    sampleRate = rate;
+    applySampleRate(rate);
+    setBlockSize(size);
+}
+
+void kestu::initprocess()
+{
+    if (buffers.allocate(engineBlockSize))
+        return;
+    // Out of memory for the announced size: fall back to the initial size,
+    // which the chunked block driver can still serve any host block with.
+    engineBlockSize = initialBlockSize;
+    buffers.allocate(engineBlockSize);
+}
+
+void kestu::resume()
+{
+    deferProgramChange = needIdle();
+    wantEvents(1);
+    setProgram(curProgram);
+}
+
+VstInt32 kestu::startProcess()
+{
+    ignoreEvents = false;
+    return 1;
+}
+
+VstInt32 kestu::stopProcess()
+{
+    ignoreEvents = true;
+    resetVoice();
+    return 1;
+}
+
+VstInt32 kestu::fxIdle()
+{
+    if (programChangePending) {
+        programChangePending = false;
+        selectProgram(pendingProgram);
+    }
+    return 1;
+}
+
+void kestu::setProgram(VstInt32 program)
+{
+    curProgram = std::clamp<VstInt32>(program, 0, programCount - 1);
+    resetVoice();
+}
+
+VstInt32 kestu::selectProgram(VstInt32 program)
+{
+    setProgram(program);
+    updateDisplay();
+    return curProgram;
+}
+
+VstInt32 kestu::previousProgram()
+{
+    return selectProgram(std::max<VstInt32>(curProgram - 1, 0));
+}
+
+VstInt32 kestu::nextProgram()
+{
+    return selectProgram(std::min<VstInt32>(curProgram + 1, programCount - 1));
+}
+
+void kestu::resetVoice()
+{
+    noteStack.clear();
+    controls.pitchTarget = 0.0f;
+    controls.idleCounter = idleStartValue();
+    controls.idleCounting = 0;
+    controls.gateLevel = 0.0f;
+    // The silenced voice counts as silent for the next note too, so a note
+    // arriving right after a program change still takes its own velocity.
+    controls.previousGateLevel = 0.0f;
+}
+
+bool kestu::getOutputProperties(VstInt32 index, VstPinProperties* properties)
+{
+    if (index != 0 && index != 1)
+        return false;
+    copyText(properties->label, effectName, sizeof properties->label);
+    properties->flags = kVstPinIsActive | kVstPinIsStereo;
+    return true;
+}
+
+bool kestu::getEffectName(char* name)
+{
+    copyText(name, effectName, kVstMaxEffectNameLen);
+    return true;
+}
+
+bool kestu::getVendorString(char* text)
+{
+    copyText(text, vendorName, kVstMaxVendorStrLen);
+    return true;
+}
+
+bool kestu::getProductString(char* text)
+{
+    copyText(text, effectName, kVstMaxProductStrLen);
+    return true;
+}
+
+VstInt32 kestu::getVendorVersion()
+{
+    return 1;
+}
+
+VstIntPtr kestu::vendorSpecific(VstInt32 index, VstIntPtr value, void*, float opt)
+{
+    if (editor != nullptr && index == wheelVendor && value == wheelMessage)
+        return editor->onWheel(opt) ? 1 : 0;
+    return 0;
+}
+
+VstInt32 kestu::canDo(char* text)
+{
+    if (std::strcmp(text, "receiveVstEvents") == 0 || std::strcmp(text, "receiveVstMidiEvent") == 0)
+        return 1;
+    return -1;
+}

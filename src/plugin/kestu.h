@@ -1,0 +1,98 @@
+#pragma once
+
+#include "plugin/ControlEvent.h"
+#include "plugin/ControlRenderer.h"
+#include "plugin/EngineBuffers.h"
+#include "plugin/EngineParams.h"
+#include "plugin/NoteStack.h"
+#include "vst/AudioEffectX.h"
+
+#include <cstdint>
+
+// The plug-in object a host creates through the library's entry point: a
+// monophonic three-oscillator synthesizer with two outputs carrying the
+// same voice.
+class kestu : public vst::AudioEffectX {
+public:
+    static constexpr vst::VstInt32 programCount = 64;
+    static constexpr vst::VstInt32 parameterCount = 62;
+    static constexpr vst::VstInt32 uniqueId = vst::fourCharCode('V', 'o', 'k', '1');
+    static constexpr int initialBlockSize = 256;
+    // Hosts may announce any block size; longer blocks are rendered in chunks
+    // of this many samples so buffer memory stays bounded.
+    static constexpr int maximumEngineBlockSize = 16384;
+
+    explicit kestu(vst::HostCallback audioMaster);
+    ~kestu() override;
+
+    // Audio.
+    void process(float** inputs, float** outputs, vst::VstInt32 sampleFrames) override;
+    void processReplacing(float** inputs, float** outputs, vst::VstInt32 sampleFrames) override;
+    vst::VstInt32 processEvents(vst::VstEvents* events) override;
+
+    // Host-driven state.
+    void setSampleRate(float rate) override;
+    void setBlockSize(vst::VstInt32 size) override;
+    void setBlockSizeAndSampleRate(vst::VstInt32 size, float rate) override;
+    void resume() override;
+    vst::VstInt32 startProcess() override;
+    vst::VstInt32 stopProcess() override;
+    vst::VstInt32 fxIdle() override;
+
+    // Programs.
+    void setProgram(vst::VstInt32 program) override;
+
+    // Identity and capabilities.
+    bool getOutputProperties(vst::VstInt32 index, vst::VstPinProperties* properties) override;
+    bool getEffectName(char* name) override;
+    bool getVendorString(char* text) override;
+    bool getProductString(char* text) override;
+    vst::VstInt32 getVendorVersion() override;
+    vst::VstIntPtr vendorSpecific(vst::VstInt32 index, vst::VstIntPtr value, void* ptr, float opt) override;
+    vst::VstInt32 canDo(char* text) override;
+
+    // Operations for the editor and the MIDI intake.
+    vst::VstInt32 selectProgram(vst::VstInt32 program);
+    vst::VstInt32 previousProgram();
+    vst::VstInt32 nextProgram();
+    void resetVoice();
+    void initprocess();
+
+    // Read access for tests and the editor.
+    const ControlRenderer& controlState() const { return controls; }
+    const NoteStack& heldKeys() const { return noteStack; }
+    const EngineBuffers& blockBuffers() const { return buffers; }
+    const ControlEventList& queuedEvents() const { return controlEvents; }
+    float controllerValueFor(int controller) const { return pendingControllerValues[controller]; }
+    int currentEngineBlockSize() const { return engineBlockSize; }
+    float currentEngineSampleRate() const { return engineSampleRate; }
+    bool isIgnoringEvents() const { return ignoreEvents; }
+    bool defersProgramChanges() const { return deferProgramChange; }
+
+    // The switches and modes the block driver reads; written by the parameter mapping.
+    EngineParams engineParams;
+
+protected:
+    void applySampleRate(float rate);
+    std::int32_t idleStartValue() const;
+
+    // Renders one stretch of at most engineBlockSize samples.
+    void processChunk(float** outputs, int offset, int n, std::size_t firstEvent, std::size_t lastEvent);
+
+    bool deferProgramChange = false;
+    bool programChangePending = false;
+    std::int32_t pendingProgram = 0;
+
+    float engineSampleRate = 44100.0f;
+    float inverseSampleRate = 1.0f / 44100.0f;
+    int engineBlockSize = initialBlockSize;
+
+    ControlRenderer controls;
+    ControlEventList controlEvents;
+    NoteStack noteStack;
+    EngineBuffers buffers;
+
+    float velocityCurveTable[128] = {};
+    float pendingControllerValues[128] = {};
+    bool ignoreEvents = false;
+};

@@ -1,0 +1,117 @@
+// MIDI intake: the block's MIDI events become control events, note-stack
+// changes, program changes and controller values.
+
+#include "plugin/kestu.h"
+
+#include <algorithm>
+
+using namespace vst;
+
+namespace {
+
+// 1/127 to twelve places; the products are stored as floats, so 127 gives exactly 1.0.
+constexpr double midiValueScale = 0.007874015748;
+
+float midiValue(int v)
+{
+    return static_cast<float>(v * midiValueScale);
+}
+
+// Centre 8192 maps to just above zero: the two halves use 8192 and 8191 steps.
+float bendValueOf(int lsb, int msb)
+{
+    const int b = msb * 128 + lsb;
+    if (b < 8192)
+        return static_cast<float>(b * 0.0001220703125 - 1.0);
+    return static_cast<float>(b * 0.00012208521548040532 - 1.0);
+}
+
+} // namespace
+
+VstInt32 kestu::processEvents(VstEvents* events)
+{
+    if (ignoreEvents || events == nullptr)
+        return 1;
+
+    VstInt32 previousOffset = -1;
+    for (VstInt32 e = 0; e < events->numEvents; ++e) {
+        const VstEvent* event = events->events[e];
+        if (event == nullptr || event->type != kVstMidiType)
+            continue;
+        const auto* midi = reinterpret_cast<const VstMidiEvent*>(event);
+
+        const VstInt32 offset = std::max(midi->deltaFrames, previousOffset);
+        previousOffset = offset;
+
+        const int status = static_cast<unsigned char>(midi->midiData[0]);
+        if (status < 0x80)
+            continue;
+        const int kind = status & 0xF0;
+        const int n = midi->midiData[1] & 0x7F;
+        const int v = midi->midiData[2] & 0x7F;
+
+        ControlEvent control;
+        control.deltaFrames = offset;
+        control.status = kind;
+
+        switch (kind) {
+        case 0x90:
+            if (v > 0) {
+                noteStack.push(n);
+                controls.idleCounter = 0;
+                controls.idleCounting = 0;
+                control.value1 = static_cast<float>(n * 100);
+                control.value2 = midiValue(v);
+                control.value3 = 2.0f;
+                controlEvents.append(control);
+                break;
+            }
+            [[fallthrough]];
+        case 0x80: {
+            const float marker = n == noteStack.top ? 2.0f : 1.0f;
+            control.value2 = controls.latchedVelocity;
+            noteStack.remove(n);
+            controls.idleCounter = 0;
+            if (noteStack.top != 0) {
+                control.value1 = static_cast<float>(noteStack.top * 100);
+                control.value3 = marker;
+                controls.idleCounting = 0;
+            } else {
+                control.value1 = static_cast<float>(noteStack.lastReleased * 100);
+                control.value3 = 0.0f;
+                controls.idleCounting = 1;
+            }
+            controlEvents.append(control);
+            break;
+        }
+        case 0xB0:
+            pendingControllerValues[n] = midiValue(v);
+            if (n == 1) {
+                control.value1 = 1.0f;
+                control.value2 = midiValue(v);
+                controlEvents.append(control);
+            } else if (n == 120 || n == 123) {
+                noteStack.clear();
+                controls.idleCounter = 0;
+                controls.idleCounting = 1;
+                controls.gateLevel = 0.0f;
+            }
+            break;
+        case 0xC0:
+            if (deferProgramChange) {
+                programChangePending = true;
+                pendingProgram = n;
+            } else {
+                selectProgram(n);
+            }
+            break;
+        case 0xE0:
+            control.value1 = bendValueOf(n, v);
+            controlEvents.append(control);
+            break;
+        default:
+            break; // aftertouch, channel pressure and system messages are not used
+        }
+    }
+    return 1;
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "vst/Vst2Abi.h"
+
+namespace vst {
+
+class AudioEffectX;
+
+// The plug-in's editor as the dispatcher sees it. A concrete editor overrides
+// what it supports; the defaults answer as a plug-in without that feature.
+class AEffEditor {
+public:
+    explicit AEffEditor(AudioEffectX* effect) : effect(effect) {}
+    virtual ~AEffEditor() = default;
+
+    AEffEditor(const AEffEditor&) = delete;
+    AEffEditor& operator=(const AEffEditor&) = delete;
+
+    virtual bool getRect(ERect** rect)
+    {
+        *rect = nullptr;
+        return false;
+    }
+    virtual bool open(void* parentWindow)
+    {
+        systemWindow = parentWindow;
+        return false;
+    }
+    virtual void close() { systemWindow = nullptr; }
+    virtual bool isOpen() const { return systemWindow != nullptr; }
+    virtual void idle() {}
+    virtual bool onKeyDown(VstKeyCode&) { return false; }
+    virtual bool onKeyUp(VstKeyCode&) { return false; }
+    virtual bool onWheel(float) { return false; }
+    virtual bool setKnobMode(VstInt32) { return false; }
+    // Parameter changes reach an open editor through this entry.
+    virtual void setParameter(VstInt32, float) {}
+
+    AudioEffectX* getEffect() const { return effect; }
+
+protected:
+    AudioEffectX* effect;
+    void* systemWindow = nullptr;
+};
+
+} // namespace vst
