@@ -22,6 +22,10 @@
 #error "the Linux fault trap is written for x86-64"
 #endif
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#endif
+
 // Entered (instead of returning from the signal) with the stack pointer on the
 // thread's throw stack, where the handler left two words: the faulting
 // instruction's address and the faulting frame's stack pointer. Its unwind
@@ -75,6 +79,7 @@ struct ThreadTrap {
     bool altStackSwapped = false;
     stack_t previousAltStack{};
     std::uintptr_t stackLow = 0; // lowest usable address of the thread's stack
+    std::uintptr_t stackHigh = 0;
     std::uintptr_t throwStackLow = 0;
     std::uintptr_t throwStackTop = 0;
     void* altStack = nullptr;
@@ -126,8 +131,10 @@ ThreadTrap* createThreadTrap()
     if (pthread_getattr_np(pthread_self(), &attributes) == 0) {
         void* stackAddress = nullptr;
         std::size_t stackSize = 0;
-        if (pthread_attr_getstack(&attributes, &stackAddress, &stackSize) == 0)
+        if (pthread_attr_getstack(&attributes, &stackAddress, &stackSize) == 0) {
             trap->stackLow = reinterpret_cast<std::uintptr_t>(stackAddress);
+            trap->stackHigh = trap->stackLow + stackSize;
+        }
         pthread_attr_destroy(&attributes);
     }
     return trap;
@@ -450,6 +457,15 @@ FaultTrapScope::~FaultTrapScope()
 extern "C" void kestuRaiseTrappedFault()
 {
     platform::ThreadTrap* trap = platform::currentTrap;
+#if defined(__SANITIZE_ADDRESS__)
+    // AddressSanitizer clears the poison of unwound frames only on a stack it
+    // knows as the thread's: clear it on the throw stack (left from an earlier
+    // fault) and on the thread's own stack from the faulting frame up.
+    __asan_unpoison_memory_region(reinterpret_cast<void*>(trap->throwStackLow), trap->throwStackTop - trap->throwStackLow);
+    const auto faultSp = reinterpret_cast<const std::uintptr_t*>(trap->throwStackTop)[-1];
+    if (trap->stackHigh > faultSp)
+        __asan_unpoison_memory_region(reinterpret_cast<void*>(faultSp), trap->stackHigh - faultSp);
+#endif
     platform::ExceptionPointers pointers{&trap->record, &trap->context};
     trap->translator(trap->record.code, &pointers);
     std::terminate(); // a translator that returns leaves nowhere to go

@@ -43,26 +43,13 @@ void installHostHandlers()
     sigaction(SIGFPE, &fpe, nullptr);
 }
 
-class ChainTest : public ::testing::Test {
-protected:
-    TempFolder logFolder;
-    void SetUp() override
-    {
-        fault::setMessageSink(&recordMessage);
-        fault::setCrashLogFolder(logFolder.path().c_str());
-    }
-    void TearDown() override
-    {
-        fault::setCrashLogFolder(nullptr);
-        fault::setMessageSink(nullptr);
-    }
-};
+using ChainTest = FaultReportingTest;
 
 TEST_F(ChainTest, FaultsInsideAGuardNeverReachTheHost)
 {
     EXPECT_FALSE(fault::guarded("guarded", [] { writeTo(reinterpret_cast<volatile int*>(page->address())); }));
     EXPECT_FALSE(fault::guarded("guarded", [] { divideByZero(); }));
-    EXPECT_EQ(logEntries(readFile(logFolder.file("kestu.log"))).size(), 2u);
+    EXPECT_EQ(entries().size(), 2u);
 }
 
 void writeToPage()
@@ -95,14 +82,7 @@ TEST_F(ChainTest, EveryOtherFaultReachesTheHostsHandlerUnchanged)
     ASSERT_TRUE(fault::guarded("arm", [] {}));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.description);
-        const pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            c.run();
-            _exit(0);
-        }
-        int status = 0;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
+        const int status = statusOfChild(c.run);
         ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
         EXPECT_EQ(WEXITSTATUS(status), c.exitCode);
     }

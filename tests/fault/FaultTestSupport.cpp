@@ -1,11 +1,15 @@
 #include "FaultTestSupport.h"
 
+#include "fault/Guard.h"
+
 #include <cfenv>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <sys/mman.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace faulttest {
@@ -55,6 +59,40 @@ std::vector<ShownMessage>& shownMessages()
 void recordMessage(const char* caption, const std::string& text)
 {
     shownMessages().push_back({caption, text});
+}
+
+void FaultReportingTest::SetUp()
+{
+    shownMessages().clear();
+    fault::setMessageSink(&recordMessage);
+    fault::setCrashLogFolder(logFolder.path().c_str());
+}
+
+void FaultReportingTest::TearDown()
+{
+    fault::setFaultInjection(nullptr);
+    fault::setCrashLogFolder(nullptr);
+    fault::setMessageSink(nullptr);
+}
+
+std::vector<std::vector<std::string>> FaultReportingTest::entries() const
+{
+    return logEntries(readFile(logFolder.file("kestu.log")));
+}
+
+int statusOfChild(void (*run)())
+{
+    const pid_t child = fork();
+    if (child == 0) {
+        const rlimit noCore{0, 0};
+        setrlimit(RLIMIT_CORE, &noCore);
+        run();
+        _exit(0);
+    }
+    int status = -1;
+    if (child > 0)
+        waitpid(child, &status, 0);
+    return status;
 }
 
 __attribute__((noinline)) void writeTo(volatile int* address)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
 
@@ -32,6 +34,20 @@ struct ShownMessage {
 };
 std::vector<ShownMessage>& shownMessages();
 void recordMessage(const char* caption, const std::string& text);
+
+// Messages recorded instead of shown and a fresh log folder for each test;
+// every hook is reset afterwards.
+class FaultReportingTest : public ::testing::Test {
+protected:
+    TempFolder logFolder;
+    void SetUp() override;
+    void TearDown() override;
+    std::vector<std::vector<std::string>> entries() const;
+};
+
+// Runs run in a forked child (without core files) and returns its wait
+// status; the child exits with 0 if run returns.
+int statusOfChild(void (*run)());
 
 // Code that faults, out of line so the fault happens where the test says.
 void writeTo(volatile int* address);

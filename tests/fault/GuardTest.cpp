@@ -14,7 +14,6 @@
 #include <pthread.h>
 #include <stdexcept>
 #include <sys/mman.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -59,25 +58,7 @@ std::string trimmed(const std::string& text)
     return first == std::string::npos ? "" : text.substr(first, last - first + 1);
 }
 
-class GuardTest : public ::testing::Test {
-protected:
-    TempFolder logFolder;
-
-    void SetUp() override
-    {
-        shownMessages().clear();
-        fault::setMessageSink(&recordMessage);
-        fault::setCrashLogFolder(logFolder.path().c_str());
-    }
-    void TearDown() override
-    {
-        fault::setFaultInjection(nullptr);
-        fault::setCrashLogFolder(nullptr);
-        fault::setMessageSink(nullptr);
-    }
-
-    std::vector<std::vector<std::string>> entries() const { return logEntries(readFile(logFolder.file("kestu.log"))); }
-};
+using GuardTest = FaultReportingTest;
 
 struct FaultCase {
     const char* description;
@@ -293,16 +274,7 @@ TEST_F(GuardTest, FaultsOutsideGuardsKeepTheDefaultBehaviour)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.description);
-        const pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            const rlimit noCore{0, 0};
-            setrlimit(RLIMIT_CORE, &noCore);
-            c.fault();
-            _exit(0);
-        }
-        int status = 0;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
+        const int status = statusOfChild(c.fault);
         ASSERT_TRUE(WIFSIGNALED(status)) << "status " << status;
         EXPECT_EQ(WTERMSIG(status), c.signal);
     }

@@ -28,23 +28,14 @@ void writeToProtectedPage(const char* label)
     writeTo(reinterpret_cast<volatile int*>(page().address() + 0x20));
 }
 
-class PluginGuardTest : public ::testing::Test {
+class PluginGuardTest : public FaultReportingTest {
 protected:
-    TempFolder logFolder;
     FakeHost host;
 
     void SetUp() override
     {
+        FaultReportingTest::SetUp();
         injectedLabels.clear();
-        shownMessages().clear();
-        fault::setMessageSink(&recordMessage);
-        fault::setCrashLogFolder(logFolder.path().c_str());
-    }
-    void TearDown() override
-    {
-        fault::setFaultInjection(nullptr);
-        fault::setCrashLogFolder(nullptr);
-        fault::setMessageSink(nullptr);
     }
 
     void render(kestu& plugin, int frames)
@@ -70,7 +61,7 @@ TEST_F(PluginGuardTest, FaultsInInitprocessAndTheDestructorAreReportedAndSurvive
 
     EXPECT_EQ(injectedLabels, (std::vector<std::string>{"kestu::initprocess", "kestu::~kestu"}));
     ASSERT_EQ(shownMessages().size(), 2u);
-    const auto log = logEntries(readFile(logFolder.file("kestu.log")));
+    const auto log = entries();
     ASSERT_EQ(log.size(), 2u);
     char accessed[40];
     std::snprintf(accessed, sizeof accessed, " wr %016zx", reinterpret_cast<std::size_t>(page().address() + 0x20));
@@ -89,7 +80,7 @@ TEST_F(PluginGuardTest, WithoutFaultsNothingIsReported)
     EXPECT_EQ(plugin->blockBuffers().length(), 512);
     plugin.reset();
     EXPECT_TRUE(shownMessages().empty());
-    EXPECT_EQ(readFile(logFolder.file("kestu.log")), "");
+    EXPECT_TRUE(entries().empty());
 }
 
 } // namespace
