@@ -47,12 +47,12 @@ void fullChain(benchmark::State& state)
     }
 
     for (int i = 0; i < blockSize; ++i) {
-        buffers.notePitch[i] = 4500.0f;
-        buffers.gate[i] = i == 0 ? 2.0f : 1.0f;
-        buffers.velocity[i] = 0.8f;
-        buffers.velocityCurve[i] = 0.8f;
-        buffers.modWheel[i] = 0.0f;
-        buffers.pitchBend[i] = 0.0f;
+        buffers.control.notePitch[i] = 4500.0f;
+        buffers.control.gate[i] = i == 0 ? 2.0f : 1.0f;
+        buffers.control.velocity[i] = 0.8f;
+        buffers.control.velocityCurve[i] = 0.8f;
+        buffers.control.modWheel[i] = 0.0f;
+        buffers.control.pitchBend[i] = 0.0f;
     }
     std::vector<float> left(blockSize), right(blockSize);
     const Voice::Sources sources{{true, true, true}, true};
@@ -60,7 +60,7 @@ void fullChain(benchmark::State& state)
     for (auto _ : state) {
         voice->render(sources, left.data(), right.data(), blockSize);
         benchmark::DoNotOptimize(left.data());
-        buffers.gate[0] = 1.0f;
+        buffers.control.gate[0] = 1.0f;
     }
     state.SetItemsProcessed(state.iterations() * blockSize);
     state.counters["ns_per_sample"] = benchmark::Counter(double(state.iterations()) * blockSize * 1e-9,

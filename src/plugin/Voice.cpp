@@ -4,21 +4,21 @@
 
 void Voice::wireBuffers(const EngineBuffers& b)
 {
-    glideWiring = {{b.notePitch, b.gate}, {b.glidePitch}};
-    oscLfoWiring = {{b.gate}, {b.oscLfoOut}};
-    dcfLfoWiring = {{b.gate}, {b.dcfLfoOut}};
+    glideWiring = {{b.control.notePitch, b.control.gate}, {b.glidePitch}};
+    oscLfoWiring = {{b.control.gate}, {b.oscLfoOut}};
+    dcfLfoWiring = {{b.control.gate}, {b.dcfLfoOut}};
     for (int i = 0; i < 3; ++i) {
-        pitchModWiring[i] = {{b.glidePitch, b.oscLfoOut, b.pitchBend, b.modWheel}, {b.oscPitch[i]}};
+        pitchModWiring[i] = {{b.glidePitch, b.oscLfoOut, b.control.pitchBend, b.control.modWheel}, {b.oscPitch[i]}};
         pwmDepthWiring[i] = {{b.oscLfoOut}, {b.pwm[i]}};
         oscillatorWiring[i] = {{b.oscPitch[i], b.pwm[i]}, {b.oscOut[i]}};
     }
     noiseWiring = {{}, {b.noiseOut}};
     mixerWiring = {{b.oscOut[0], b.oscOut[1], b.oscOut[2], b.noiseOut}, {b.mixOut}};
-    ampEnvelopeWiring = {{b.gate}, {b.ampEnvOut}};
-    dcfEnvelopeWiring = {{b.gate}, {b.dcfEnvOut}};
-    cutoffModWiring = {{b.dcfEnvOut, b.dcfLfoOut, b.velocity, b.modWheel, b.pitchBend}, {b.cutoffOffset}};
+    ampEnvelopeWiring = {{b.control.gate}, {b.ampEnvOut}};
+    dcfEnvelopeWiring = {{b.control.gate}, {b.dcfEnvOut}};
+    cutoffModWiring = {{b.dcfEnvOut, b.dcfLfoOut, b.control.velocity, b.control.modWheel, b.control.pitchBend}, {b.cutoffOffset}};
     dcfWiring = {{b.mixOut, b.cutoffOffset}, {b.dcfOut}};
-    outputAmpWiring = {{b.dcfOut, b.ampEnvOut, b.velocityCurve}, {nullptr, nullptr}};
+    outputAmpWiring = {{b.dcfOut, b.ampEnvOut, b.control.velocityCurve}, {nullptr, nullptr}};
 }
 
 void Voice::setSampleRate(float rate)

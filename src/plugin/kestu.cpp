@@ -1,5 +1,6 @@
 #include "plugin/kestu.h"
 
+#include "fault/Guard.h"
 #include "plugin/LibraryPaths.h"
 
 #include "engine/VelocityCurve.h"
@@ -61,9 +62,15 @@ kestu::kestu(HostCallback audioMaster) : AudioEffectX(audioMaster, programCount,
 
 kestu::~kestu()
 {
-    buffers.release();
-    // The clipboard may refer to one of this instance's slots.
+    // The clipboard may refer to one of this instance's slots; emptied before
+    // anything that could fault, so it can never be left dangling.
     programClipboard = nullptr;
+    // A fault while letting go must not take the host down with it; the rest
+    // of the teardown goes on either way.
+    fault::guarded("kestu::~kestu", [this] {
+        fault::injectFault("kestu::~kestu");
+        buffers.release();
+    });
     controlEvents.release();
 }
 
@@ -108,12 +115,19 @@ void kestu::setBlockSizeAndSampleRate(VstInt32 size, float rate)
 
 void kestu::initprocess()
 {
-    if (!buffers.allocate(engineBlockSize)) {
-        // Out of memory for the announced size: fall back to the initial
-        // size, which the chunked block driver can still serve any host block with.
+    const bool completed = fault::guarded("kestu::initprocess", [this] {
+        fault::injectFault("kestu::initprocess");
+        if (buffers.allocate(engineBlockSize))
+            return;
+        // Out of memory for the announced size: fall back to the initial size,
+        // which the chunked block driver can still serve any host block with.
         engineBlockSize = initialBlockSize;
         buffers.allocate(engineBlockSize);
-    }
+    });
+    // After a fault the buffers may hold another size than the one announced
+    // (or none, and the voice stays silent): render only what they hold.
+    if (!completed && buffers.ready())
+        engineBlockSize = buffers.length();
     voice.wireBuffers(buffers);
 }
 

@@ -48,7 +48,7 @@ void kestu::process(float**, float** outputs, VstInt32 sampleFrames)
 void kestu::processChunk(float** outputs, int offset, int n, std::size_t firstEvent, std::size_t lastEvent)
 {
     const VelocitySettings velocity{engineParams.get(48), engineParams.velocityCurveMode, velocityCurveTable};
-    controls.renderControls(controlEvents, firstEvent, lastEvent, n, buffers.controls(), velocity, offset);
+    controls.renderControls(controlEvents, firstEvent, lastEvent, n, buffers.control, velocity, offset);
     if (controls.isIdle()) {
         voice.resetEnvelopes();
         return;
