@@ -32,12 +32,12 @@ void EngineBuffers::assignPointers()
 {
     int next = 0;
     auto take = [&]() { return storage[next++].get(); };
-    notePitch = take();
-    gate = take();
-    velocity = take();
-    velocityCurve = take();
-    modWheel = take();
-    pitchBend = take();
+    control.notePitch = take();
+    control.gate = take();
+    control.velocity = take();
+    control.velocityCurve = take();
+    control.modWheel = take();
+    control.pitchBend = take();
     glidePitch = take();
     oscLfoOut = take();
     dcfLfoOut = take();
@@ -53,9 +53,4 @@ void EngineBuffers::assignPointers()
     dcfEnvOut = take();
     cutoffOffset = take();
     dcfOut = take();
-}
-
-ControlBuffers EngineBuffers::controls() const
-{
-    return {notePitch, gate, velocity, velocityCurve, modWheel, pitchBend};
 }

@@ -21,14 +21,7 @@ public:
     bool ready() const { return size > 0; }
     int length() const { return size; }
 
-    ControlBuffers controls() const;
-
-    float* notePitch = nullptr;
-    float* gate = nullptr;
-    float* velocity = nullptr;
-    float* velocityCurve = nullptr;
-    float* modWheel = nullptr;
-    float* pitchBend = nullptr;
+    ControlBuffers control;
 
     float* glidePitch = nullptr;
     float* oscLfoOut = nullptr;

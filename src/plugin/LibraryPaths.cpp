@@ -1,7 +1,9 @@
 #include "plugin/LibraryPaths.h"
 
+#include "platform/ModuleDirectory.h"
 #include "platform/ModulePath.h"
 
+#include <algorithm>
 #include <cstring>
 
 char moduleFileName[libraryPathCapacity] = {};
@@ -10,21 +12,8 @@ char moduleDirectory[libraryPathCapacity] = {};
 void readLibraryPaths()
 {
     platform::moduleFileName(moduleFileName, sizeof moduleFileName);
-    directoryOf(moduleFileName, moduleDirectory, sizeof moduleDirectory);
-}
-
-void directoryOf(const char* path, char* directory, std::size_t size)
-{
-    if (size == 0)
-        return;
-    std::size_t length = std::strlen(path);
-    for (std::size_t i = length; i > 0; --i) {
-        if (path[i - 1] == '/' || path[i - 1] == '\\') {
-            length = i - 1;
-            break;
-        }
-    }
-    length = length < size ? length : size - 1;
-    std::memcpy(directory, path, length);
-    directory[length] = '\0';
+    const std::string folder = platform::directoryOf(moduleFileName);
+    const std::size_t length = std::min(folder.size(), sizeof moduleDirectory - 1);
+    std::memcpy(moduleDirectory, folder.data(), length);
+    moduleDirectory[length] = '\0';
 }

@@ -9,7 +9,3 @@ extern char moduleFileName[libraryPathCapacity];
 extern char moduleDirectory[libraryPathCapacity];
 
 void readLibraryPaths();
-
-// The folder part of a path: everything before the last separator, or the
-// whole text when there is none.
-void directoryOf(const char* path, char* directory, std::size_t size);

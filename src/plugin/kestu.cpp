@@ -1,7 +1,12 @@
 #include "plugin/kestu.h"
 
+#include "fault/Guard.h"
 #include "midilearn/MidiLearnMap.h"
 #include "plugin/LibraryPaths.h"
+#include "programs/ParameterCurves.h"
+#include "programs/ParameterTable.h"
+
+#include "engine/VelocityCurve.h"
 
 #include <algorithm>
 #include <cmath>
@@ -58,19 +63,30 @@ kestu::kestu(HostCallback audioMaster) : AudioEffectX(audioMaster, programCount,
     midiLearnMap.setPluginId(uniqueId);
 
     buffers.allocate(initialBlockSize);
+    voice.wireBuffers(buffers);
     applySampleRate(engineSampleRate);
+    fillVelocityCurveTable(velocityCurveTable);
     std::fill(std::begin(pendingControllerValues), std::end(pendingControllerValues), -1.0f);
     controls.idleCounter = idleStartValue();
     controls.idleCounting = 0;
 
+    loadFactoryBank();
     setProgram(0);
 }
 
 kestu::~kestu()
 {
-    settings.saveSettings();
-    midiLearnMap.saveToRegistry();
-    buffers.release();
+    // The clipboard may refer to one of this instance's slots; emptied before
+    // anything that could fault, so it can never be left dangling.
+    programClipboard = nullptr;
+    // A fault while letting go must not take the host down with it; the rest
+    // of the teardown goes on either way.
+    fault::guarded("kestu::~kestu", [this] {
+        fault::injectFault("kestu::~kestu");
+        settings.saveSettings();
+        midiLearnMap.saveToRegistry();
+        buffers.release();
+    });
     controlEvents.release();
 }
 
@@ -93,6 +109,7 @@ void kestu::applySampleRate(float rate)
         return;
     engineSampleRate = rate;
     inverseSampleRate = 1.0f / rate;
+    voice.setSampleRate(rate);
 }
 
 void kestu::setBlockSize(VstInt32 size)
@@ -114,12 +131,20 @@ void kestu::setBlockSizeAndSampleRate(VstInt32 size, float rate)
 
 void kestu::initprocess()
 {
-    if (buffers.allocate(engineBlockSize))
-        return;
-    // Out of memory for the announced size: fall back to the initial size,
-    // which the chunked block driver can still serve any host block with.
-    engineBlockSize = initialBlockSize;
-    buffers.allocate(engineBlockSize);
+    const bool completed = fault::guarded("kestu::initprocess", [this] {
+        fault::injectFault("kestu::initprocess");
+        if (buffers.allocate(engineBlockSize))
+            return;
+        // Out of memory for the announced size: fall back to the initial size,
+        // which the chunked block driver can still serve any host block with.
+        engineBlockSize = initialBlockSize;
+        buffers.allocate(engineBlockSize);
+    });
+    // After a fault the buffers may hold another size than the one announced
+    // (or none, and the voice stays silent): render only what they hold.
+    if (!completed && buffers.ready())
+        engineBlockSize = buffers.length();
+    voice.wireBuffers(buffers);
 }
 
 void kestu::resume()
@@ -151,12 +176,6 @@ VstInt32 kestu::fxIdle()
     return 1;
 }
 
-void kestu::setProgram(VstInt32 program)
-{
-    curProgram = std::clamp<VstInt32>(program, 0, programCount - 1);
-    resetVoice();
-}
-
 VstInt32 kestu::selectProgram(VstInt32 program)
 {
     setProgram(program);
@@ -184,6 +203,8 @@ void kestu::resetVoice()
     // The silenced voice counts as silent for the next note too, so a note
     // arriving right after a program change still takes its own velocity.
     controls.previousGateLevel = 0.0f;
+    voice.resetEnvelopes();
+    voice.resetFilter();
 }
 
 bool kestu::getOutputProperties(VstInt32 index, VstPinProperties* properties)
@@ -250,36 +271,28 @@ void kestu::importMidiLearn(const std::string& path)
 
 void kestu::applyMidiLearnCommand(VstInt32 index, float value)
 {
-    // Values the editor never sends (NaN, huge) fall to "no such mode" and
-    // "no parameter" instead of an undefined conversion.
-    const auto truncated = [](float v) { return v > -1.0f && v < 1.0e6f ? static_cast<int>(v) : -1; };
+    // Values the editor never sends (NaN, huge) select no mode and no
+    // parameter instead of converting to an undefined integer.
+    const auto parameterOf = [](float v) { return v > -1.0f && v < 1.0e6f ? static_cast<int>(v) : -1; };
     switch (index) {
-    case kMidiLearnMode: {
-        const float scaled = 4.0f * value;
-        int k = -1;
-        if (scaled > -16.0f && scaled < 16.0f) {
-            const float whole = std::floor(scaled);
-            k = static_cast<int>(whole) + (scaled - whole >= 0.5f ? 1 : 0);
-        }
-        learnMode = static_cast<float>(k);
-        if (k == 0) {
+    case parameters::kMidiLearnMode: {
+        const float k = curves::roundHalfUp(4.0f * value);
+        learnMode = k == 0.0f || k == 1.0f ? k : 0.0f;
+        if (k == 0.0f) {
             midiLearnMap.stopLearning();
-        } else if (k == 1) {
+        } else if (k == 1.0f) {
             midiLearnMap.startLearning();
-        } else {
-            learnMode = 0.0f;
-            if (k == 4) {
-                midiLearnMap.stopLearning();
-                midiLearnMap.clearAll();
-            }
+        } else if (k == 4.0f) {
+            midiLearnMap.stopLearning();
+            midiLearnMap.clearAll();
         }
         break;
     }
-    case kMidiLearnSelect:
-        midiLearnMap.selectParameter(truncated(value));
+    case parameters::kMidiLearnSelect:
+        midiLearnMap.selectParameter(parameterOf(value));
         break;
-    case kMidiLearnForget:
-        midiLearnMap.forgetParameter(truncated(value));
+    case parameters::kMidiLearnForget:
+        midiLearnMap.forgetParameter(parameterOf(value));
         break;
     default:
         break;

@@ -5,6 +5,8 @@
 #include "plugin/EngineBuffers.h"
 #include "plugin/EngineParams.h"
 #include "plugin/NoteStack.h"
+#include "plugin/Voice.h"
+#include "programs/ProgramBank.h"
 #include "settings/SettingsStore.h"
 #include "vst/AudioEffectX.h"
 
@@ -46,8 +48,19 @@ public:
     vst::VstInt32 stopProcess() override;
     vst::VstInt32 fxIdle() override;
 
+    // Parameters.
+    void setParameter(vst::VstInt32 index, float value) override;
+    float getParameter(vst::VstInt32 index) override;
+    void getParameterLabel(vst::VstInt32 index, char* label) override;
+    void getParameterDisplay(vst::VstInt32 index, char* text) override;
+    void getParameterName(vst::VstInt32 index, char* text) override;
+
     // Programs.
     void setProgram(vst::VstInt32 program) override;
+    void setProgramName(char* name) override;
+    void getProgramName(char* name) override;
+    bool getProgramNameIndexed(vst::VstInt32 category, vst::VstInt32 index, char* text) override;
+    bool copyProgram(vst::VstInt32 destination) override;
 
     // Identity and capabilities.
     bool getOutputProperties(vst::VstInt32 index, vst::VstPinProperties* properties) override;
@@ -62,6 +75,8 @@ public:
     vst::VstInt32 selectProgram(vst::VstInt32 program);
     vst::VstInt32 previousProgram();
     vst::VstInt32 nextProgram();
+    void copyCurrentProgram();
+    void pasteProgram();
     void resetVoice();
     void initprocess();
 
@@ -69,16 +84,12 @@ public:
     // learning first; an empty path (a cancelled dialog) touches no file.
     void exportMidiLearn(const std::string& path);
     void importMidiLearn(const std::string& path);
-    // The editor's MIDI-learn commands, parameter indices 68 to 70.
-    static constexpr vst::VstInt32 kMidiLearnMode = 68;
-    static constexpr vst::VstInt32 kMidiLearnSelect = 69;
-    static constexpr vst::VstInt32 kMidiLearnForget = 70;
-    void applyMidiLearnCommand(vst::VstInt32 index, float value);
 
     // Read access for tests and the editor.
     const ControlRenderer& controlState() const { return controls; }
     const NoteStack& heldKeys() const { return noteStack; }
     const EngineBuffers& blockBuffers() const { return buffers; }
+    Voice& engine() { return voice; }
     const ControlEventList& queuedEvents() const { return controlEvents; }
     float controllerValueFor(int controller) const { return pendingControllerValues[controller]; }
     int currentEngineBlockSize() const { return engineBlockSize; }
@@ -86,17 +97,27 @@ public:
     bool isIgnoringEvents() const { return ignoreEvents; }
     bool defersProgramChanges() const { return deferProgramChange; }
     const SettingsStore& settingsStore() const { return settings; }
-    float midiLearnMode() const { return learnMode; }
 
     // The switches and modes the block driver reads; written by the parameter mapping.
     EngineParams engineParams;
 
 protected:
+    void loadFactoryBank();
+    // Fills all programs from a bank file image; false (nothing changed) when
+    // the image is not a bank of this plug-in.
+    bool loadBankImage(const void* data, std::size_t size);
+    void applyParameter(int index, float value);
+    // The editor's MIDI-learn commands, pseudo-parameters 68 to 70.
+    void applyMidiLearnCommand(vst::VstInt32 index, float value);
+    void applyToEngine(int index, float value, float record);
+
     void applySampleRate(float rate);
     std::int32_t idleStartValue() const;
 
     // Renders one stretch of at most engineBlockSize samples.
     void processChunk(float** outputs, int offset, int n, std::size_t firstEvent, std::size_t lastEvent);
+
+    ProgramBank programs;
 
     std::string registryKey;
     SettingsStore settings;
@@ -112,9 +133,11 @@ protected:
     ControlEventList controlEvents;
     NoteStack noteStack;
     EngineBuffers buffers;
+    Voice voice;
 
     float velocityCurveTable[128] = {};
     float pendingControllerValues[128] = {};
     bool ignoreEvents = false;
+    // The last MIDI-learn mode command: 1.0 while learning, else 0.
     float learnMode = 0.0f;
 };

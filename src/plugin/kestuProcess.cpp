@@ -48,8 +48,16 @@ void kestu::process(float**, float** outputs, VstInt32 sampleFrames)
 void kestu::processChunk(float** outputs, int offset, int n, std::size_t firstEvent, std::size_t lastEvent)
 {
     const VelocitySettings velocity{engineParams.get(48), engineParams.velocityCurveMode, velocityCurveTable};
-    controls.renderControls(controlEvents, firstEvent, lastEvent, n, buffers.controls(), velocity, offset);
-    if (controls.isIdle())
+    controls.renderControls(controlEvents, firstEvent, lastEvent, n, buffers.control, velocity, offset);
+    if (controls.isIdle()) {
+        voice.resetEnvelopes();
         return;
-    (void)outputs;
+    }
+    Voice::Sources sources;
+    for (int i = 0; i < 3; ++i)
+        sources.oscillatorOn[i] = engineParams.get(5 + 6 * i) == 1.0f;
+    sources.noiseOn = engineParams.get(28) == 1.0f;
+    float* left = outputs != nullptr && outputs[0] != nullptr ? outputs[0] + offset : nullptr;
+    float* right = outputs != nullptr && outputs[1] != nullptr ? outputs[1] + offset : nullptr;
+    voice.render(sources, left, right, n);
 }

@@ -10,7 +10,11 @@ library=$(readlink -f "$1")
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 
-HOME="$scratch" LD_LIBRARY_PATH=/usr/lib/ardour7 "$scanner" -f "$library"
+# A sanitizer build of the plug-in needs its runtime loaded before the host;
+# the host's own leaks are not ours to report.
+preload=$(ldd "$library" | awk '/libasan|libubsan/ {print $3}' | tr '\n' ':')
+HOME="$scratch" LD_LIBRARY_PATH=/usr/lib/ardour7 LD_PRELOAD="$preload" ASAN_OPTIONS=detect_leaks=0 \
+    "$scanner" -f "$library"
 key=$(printf '%s' "$library" | sha1sum | cut -d' ' -f1)
 record="$scratch/.cache/ardour7/vst/$key-x64.v2i"
 [ -f "$record" ] || { echo "no scan record at $record" >&2; exit 1; }

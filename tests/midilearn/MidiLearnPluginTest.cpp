@@ -5,6 +5,7 @@
 #include "midilearn/MidiLearnMap.h"
 #include "plugin/LibraryPaths.h"
 #include "plugin/kestu.h"
+#include "programs/ParameterTable.h"
 #include "settings/SettingsStore.h"
 #include "support/ConfigHome.h"
 #include "support/FakeHost.h"
@@ -57,27 +58,27 @@ protected:
                 automation.emplace_back(call.index, call.opt);
         return automation;
     }
-    void command(VstInt32 index, float value) { plugin->applyMidiLearnCommand(index, value); }
+    void command(VstInt32 index, float value) { plugin->setParameter(index, value); }
     void learningOnWith(int parameter)
     {
-        command(kestu::kMidiLearnMode, 0.25f);
-        command(kestu::kMidiLearnSelect, static_cast<float>(parameter));
+        command(parameters::kMidiLearnMode, 0.25f);
+        command(parameters::kMidiLearnSelect, static_cast<float>(parameter));
     }
 };
 
 TEST_F(MidiLearnPluginTest, TheBindingMessageMovesItsParameterInTheSameBlock)
 {
     learningOnWith(30);
-    EXPECT_EQ(plugin->midiLearnMode(), 1.0f);
+    EXPECT_EQ(plugin->getParameter(parameters::kMidiLearnMode), 1.0f);
     EXPECT_EQ(play(MidiBlock().noteOn(0, 60, 100).controller(12, 74, 64)), (Automation{{30, midiValue(64)}}));
     EXPECT_EQ(midiLearnMap.parameters(74), std::vector<int>{30});
 
-    command(kestu::kMidiLearnSelect, 30.0f);
+    command(parameters::kMidiLearnSelect, 30.0f);
     EXPECT_EQ(play(MidiBlock().controller(0, 71, 127)), (Automation{{30, 1.0f}})) << "the binding moves to 71";
     EXPECT_TRUE(midiLearnMap.parameters(74).empty());
     EXPECT_TRUE(play(MidiBlock().controller(0, 74, 5)).empty());
 
-    command(kestu::kMidiLearnSelect, 12.0f);
+    command(parameters::kMidiLearnSelect, 12.0f);
     EXPECT_TRUE(play(MidiBlock().controller(0, 120, 0).controller(1, 123, 0)).empty());
     EXPECT_EQ(midiLearnMap.pendingParameter(), 12) << "channel-mode controllers bind nothing";
     EXPECT_EQ(play(MidiBlock().add(0, 0xB5, 7, 10)), (Automation{{12, midiValue(10)}})) << "any channel binds";
@@ -87,9 +88,9 @@ TEST_F(MidiLearnPluginTest, OnlyTheLastValueOfAControllerInABlockIsAppliedOnce)
 {
     learningOnWith(12);
     play(MidiBlock().controller(0, 7, 1));
-    command(kestu::kMidiLearnSelect, 40.0f);
+    command(parameters::kMidiLearnSelect, 40.0f);
     play(MidiBlock().controller(0, 10, 1));
-    command(kestu::kMidiLearnMode, 0.0f);
+    command(parameters::kMidiLearnMode, 0.0f);
 
     const Automation automation =
         play(MidiBlock().controller(0, 7, 10).controller(3, 10, 99).controller(5, 7, 20).controller(9, 7, 30));
@@ -123,9 +124,9 @@ TEST_F(MidiLearnPluginTest, ModeCommandRoundsHalfUpAndActsOnItsValue)
         midiLearnMap.clearAll();
         learningOnWith(3);
         play(MidiBlock().controller(0, 20, 1));
-        command(kestu::kMidiLearnMode, c.learningBefore ? 0.25f : 0.0f);
-        command(kestu::kMidiLearnMode, c.value);
-        EXPECT_EQ(plugin->midiLearnMode(), c.mode) << c.label;
+        command(parameters::kMidiLearnMode, c.learningBefore ? 0.25f : 0.0f);
+        command(parameters::kMidiLearnMode, c.value);
+        EXPECT_EQ(plugin->getParameter(parameters::kMidiLearnMode), c.mode) << c.label;
         EXPECT_EQ(midiLearnMap.isLearning(), c.learningAfter) << c.label;
         EXPECT_EQ(midiLearnMap.parameters(20).empty(), c.cleared) << c.label;
     }
@@ -135,7 +136,7 @@ TEST_F(MidiLearnPluginTest, ForgetCommandUnbindsWhileLearning)
 {
     learningOnWith(30);
     play(MidiBlock().controller(0, 74, 1));
-    command(kestu::kMidiLearnForget, 30.9f); // truncated toward zero
+    command(parameters::kMidiLearnForget, 30.9f); // truncated toward zero
     EXPECT_TRUE(midiLearnMap.parameters(74).empty());
 }
 
@@ -200,10 +201,10 @@ TEST_F(MidiLearnPluginTest, ExportAndImportRememberThePathAndEndLearning)
     play(MidiBlock().controller(0, 74, 1));
     const std::string file = home.path("mine.ccm");
 
-    command(kestu::kMidiLearnMode, 0.25f);
+    command(parameters::kMidiLearnMode, 0.25f);
     plugin->exportMidiLearn(file);
     EXPECT_EQ(plugin->settingsStore().midiLearnPath, file);
-    EXPECT_EQ(plugin->midiLearnMode(), 0.0f);
+    EXPECT_EQ(plugin->getParameter(parameters::kMidiLearnMode), 0.0f);
     EXPECT_FALSE(midiLearnMap.isLearning());
     EXPECT_EQ(home.read(file), std::string("MCCMVok1\x4a\x1e\xff", 11));
 

@@ -30,12 +30,12 @@ TEST_F(PluginTest, NoteStartIsWrittenAtItsSample)
     render(midi, 256);
     for (int i = 0; i < 256; ++i) {
         const float expectedGate = i < 37 ? 0.0f : (i == 37 ? 2.0f : 1.0f);
-        ASSERT_EQ(buffers().gate[i], expectedGate) << "sample " << i;
+        ASSERT_EQ(buffers().control.gate[i], expectedGate) << "sample " << i;
     }
-    EXPECT_EQ(buffers().notePitch[36], 0.0f);
-    EXPECT_EQ(buffers().notePitch[37], 6000.0f);
-    EXPECT_EQ(buffers().velocity[36], 0.0f);
-    EXPECT_FLOAT_EQ(buffers().velocity[37], 100.0f / 127.0f);
+    EXPECT_EQ(buffers().control.notePitch[36], 0.0f);
+    EXPECT_EQ(buffers().control.notePitch[37], 6000.0f);
+    EXPECT_EQ(buffers().control.velocity[36], 0.0f);
+    EXPECT_FLOAT_EQ(buffers().control.velocity[37], 100.0f / 127.0f);
     EXPECT_EQ(plugin->queuedEvents().size(), 0u);
 }
 
@@ -44,11 +44,11 @@ TEST_F(PluginTest, TwoEventsAtOneOffsetTheLaterWins)
     MidiBlock midi;
     midi.noteOn(10, 60, 100).noteOn(10, 64, 50);
     render(midi, 64);
-    EXPECT_EQ(buffers().notePitch[9], 0.0f);
-    EXPECT_EQ(buffers().notePitch[10], 6400.0f);
-    EXPECT_EQ(buffers().gate[10], 2.0f);
-    EXPECT_EQ(buffers().gate[11], 1.0f);
-    EXPECT_FLOAT_EQ(buffers().velocity[10], 50.0f / 127.0f);
+    EXPECT_EQ(buffers().control.notePitch[9], 0.0f);
+    EXPECT_EQ(buffers().control.notePitch[10], 6400.0f);
+    EXPECT_EQ(buffers().control.gate[10], 2.0f);
+    EXPECT_EQ(buffers().control.gate[11], 1.0f);
+    EXPECT_FLOAT_EQ(buffers().control.velocity[10], 50.0f / 127.0f);
 }
 
 TEST_F(PluginTest, NoteEventWithPitchZeroOnlyClosesTheGate)
@@ -59,10 +59,10 @@ TEST_F(PluginTest, NoteEventWithPitchZeroOnlyClosesTheGate)
     MidiBlock keyZero;
     keyZero.noteOn(8, 0, 20);
     render(keyZero, 32);
-    EXPECT_EQ(buffers().gate[7], 1.0f);
-    EXPECT_EQ(buffers().gate[8], 0.0f);
-    EXPECT_EQ(buffers().notePitch[31], 6000.0f);
-    EXPECT_EQ(buffers().velocity[31], 1.0f);
+    EXPECT_EQ(buffers().control.gate[7], 1.0f);
+    EXPECT_EQ(buffers().control.gate[8], 0.0f);
+    EXPECT_EQ(buffers().control.notePitch[31], 6000.0f);
+    EXPECT_EQ(buffers().control.velocity[31], 1.0f);
 }
 
 TEST_F(PluginTest, VelocityLatchingByTriggerModeAndCurve)
@@ -88,10 +88,10 @@ TEST_F(PluginTest, VelocityLatchingByTriggerModeAndCurve)
         midi.noteOn(0, 60, 127).noteOn(20, 62, 64);
         render(midi, 64);
         SCOPED_TRACE(testing::Message() << "trigger " << c.triggerMode << " curve " << c.curveMode);
-        EXPECT_FLOAT_EQ(buffers().velocity[19], 1.0f);
-        EXPECT_FLOAT_EQ(buffers().velocity[20], c.velocityAfterLegato);
-        EXPECT_FLOAT_EQ(buffers().velocityCurve[63], c.curveAfterLegato);
-        EXPECT_EQ(buffers().gate[20], 2.0f);
+        EXPECT_FLOAT_EQ(buffers().control.velocity[19], 1.0f);
+        EXPECT_FLOAT_EQ(buffers().control.velocity[20], c.velocityAfterLegato);
+        EXPECT_FLOAT_EQ(buffers().control.velocityCurve[63], c.curveAfterLegato);
+        EXPECT_EQ(buffers().control.gate[20], 2.0f);
     }
 }
 
@@ -105,7 +105,7 @@ TEST_F(PluginTest, ModWheelSmootherIsHalfWayNear487Samples)
         render(midi, 256);
         midi = MidiBlock();
         for (int i = 0; i < 256; ++i, ++sample)
-            if (crossing < 0 && buffers().modWheel[i] >= 0.5f)
+            if (crossing < 0 && buffers().control.modWheel[i] >= 0.5f)
                 crossing = sample;
     }
     EXPECT_NEAR(crossing, 487, 2);
@@ -137,9 +137,9 @@ TEST_F(PluginTest, IdleCountStartsAtReleaseAndSkipsFromThePassingBlock)
 
 TEST_F(PluginTest, AnnouncedBlockSizeReallocatesOnlyOnChange)
 {
-    const float* before = buffers().gate;
+    const float* before = buffers().control.gate;
     plugin->setBlockSize(256);
-    EXPECT_EQ(buffers().gate, before);
+    EXPECT_EQ(buffers().control.gate, before);
 
     plugin->setBlockSize(512);
     EXPECT_EQ(plugin->currentEngineBlockSize(), 512);
@@ -147,9 +147,9 @@ TEST_F(PluginTest, AnnouncedBlockSizeReallocatesOnlyOnChange)
     MidiBlock midi;
     midi.noteOn(500, 67, 90);
     render(midi, 512);
-    EXPECT_EQ(buffers().gate[499], 0.0f);
-    EXPECT_EQ(buffers().gate[500], 2.0f);
-    EXPECT_EQ(buffers().notePitch[511], 6700.0f);
+    EXPECT_EQ(buffers().control.gate[499], 0.0f);
+    EXPECT_EQ(buffers().control.gate[500], 2.0f);
+    EXPECT_EQ(buffers().control.notePitch[511], 6700.0f);
 }
 
 TEST_F(PluginTest, LongBlocksAreRenderedInChunks)
@@ -158,13 +158,13 @@ TEST_F(PluginTest, LongBlocksAreRenderedInChunks)
     MidiBlock midi;
     midi.noteOn(300, 60, 100).noteOn(900, 64, 100).noteOff(1000, 64);
     render(midi, 1000);
-    EXPECT_EQ(buffers().gate[900 - 768 - 1], 1.0f);
-    EXPECT_EQ(buffers().gate[900 - 768], 2.0f);
-    EXPECT_EQ(buffers().notePitch[1000 - 768 - 1], 6400.0f);
+    EXPECT_EQ(buffers().control.gate[900 - 768 - 1], 1.0f);
+    EXPECT_EQ(buffers().control.gate[900 - 768], 2.0f);
+    EXPECT_EQ(buffers().control.notePitch[1000 - 768 - 1], 6400.0f);
     // The event at the very end of the block takes effect from the next block.
     render(16);
-    EXPECT_EQ(buffers().notePitch[0], 6000.0f);
-    EXPECT_EQ(buffers().gate[0], 2.0f);
+    EXPECT_EQ(buffers().control.notePitch[0], 6000.0f);
+    EXPECT_EQ(buffers().control.gate[0], 2.0f);
 }
 
 TEST_F(PluginTest, OffsetsOutOfOrderAndOutOfRangeStayInTheBlock)
@@ -178,17 +178,17 @@ TEST_F(PluginTest, OffsetsOutOfOrderAndOutOfRangeStayInTheBlock)
     EXPECT_EQ(events[1].deltaFrames, 10);
     EXPECT_EQ(events[2].deltaFrames, 20);
     render(32);
-    EXPECT_EQ(buffers().notePitch[9], 0.0f);
-    EXPECT_EQ(buffers().notePitch[10], 6200.0f);
-    EXPECT_EQ(buffers().notePitch[20], 6400.0f);
+    EXPECT_EQ(buffers().control.notePitch[9], 0.0f);
+    EXPECT_EQ(buffers().control.notePitch[10], 6200.0f);
+    EXPECT_EQ(buffers().control.notePitch[20], 6400.0f);
 
     MidiBlock wild;
     wild.noteOn(-50, 60, 100).noteOn(100000, 65, 100);
     render(wild, 32);
-    EXPECT_EQ(buffers().notePitch[0], 6000.0f);
-    EXPECT_EQ(buffers().notePitch[31], 6000.0f);
+    EXPECT_EQ(buffers().control.notePitch[0], 6000.0f);
+    EXPECT_EQ(buffers().control.notePitch[31], 6000.0f);
     render(8);
-    EXPECT_EQ(buffers().notePitch[0], 6500.0f);
+    EXPECT_EQ(buffers().control.notePitch[0], 6500.0f);
 }
 
 TEST_F(PluginTest, StrangeBlockSizesAndRatesAreSurvived)

@@ -117,7 +117,7 @@ TEST_F(MidiIntakeTest, PitchBendValues)
         EXPECT_EQ(event.status, 0xE0);
         EXPECT_NEAR(event.value1, c.bend, 2e-8) << c.value14;
         EXPECT_NE(event.value1, 0.0f);
-        EXPECT_EQ(buffers().pitchBend[15], event.value1);
+        EXPECT_EQ(buffers().control.pitchBend[15], event.value1);
     }
 }
 
@@ -137,8 +137,8 @@ TEST_F(MidiIntakeTest, ControllersReachTheWheelAndTheLearnValues)
         EXPECT_EQ(plugin->controllerValueFor(controller), -1.0f) << controller;
     render(64);
     EXPECT_EQ(plugin->controlState().modWheelTarget, 1.0f);
-    EXPECT_LT(buffers().modWheel[39], 1e-6f);
-    EXPECT_GT(buffers().modWheel[40], 0.0f);
+    EXPECT_LT(buffers().control.modWheel[39], 1e-6f);
+    EXPECT_GT(buffers().control.modWheel[40], 0.0f);
 }
 
 TEST_F(MidiIntakeTest, AllNotesOffClosesTheGateForTheWholeBlock)
@@ -150,10 +150,10 @@ TEST_F(MidiIntakeTest, AllNotesOffClosesTheGateForTheWholeBlock)
         MidiBlock midi;
         midi.controller(200, controller, 0).noteOn(220, 62, 100);
         render(midi, 256);
-        EXPECT_EQ(buffers().gate[0], 0.0f);
-        EXPECT_EQ(buffers().gate[219], 0.0f);
-        EXPECT_EQ(buffers().gate[220], 2.0f);
-        EXPECT_EQ(buffers().notePitch[255], 6200.0f);
+        EXPECT_EQ(buffers().control.gate[0], 0.0f);
+        EXPECT_EQ(buffers().control.gate[219], 0.0f);
+        EXPECT_EQ(buffers().control.gate[220], 2.0f);
+        EXPECT_EQ(buffers().control.notePitch[255], 6200.0f);
         EXPECT_EQ(plugin->heldKeys().top, 62);
     }
 }

@@ -18,6 +18,23 @@ public:
     using kestu::programChangePending;
     using kestu::pendingProgram;
     using kestu::velocityCurveTable;
+    using kestu::programs;
+    using kestu::loadBankImage;
+};
+
+// An editor that records every parameter change the plug-in object sends it.
+class RecordingEditor : public vst::AEffEditor {
+public:
+    using vst::AEffEditor::AEffEditor;
+
+    struct Change {
+        vst::VstInt32 index;
+        float value;
+        bool operator==(const Change&) const = default;
+    };
+    std::vector<Change> changes;
+
+    void setParameter(vst::VstInt32 index, float value) override { changes.push_back({index, value}); }
 };
 
 class PluginTest : public ::testing::Test {
@@ -42,4 +59,19 @@ protected:
     }
 
     const EngineBuffers& buffers() const { return plugin->blockBuffers(); }
+
+    // Registers a recording editor; the plug-in object owns and deletes it.
+    RecordingEditor& attachEditor()
+    {
+        auto* editor = new RecordingEditor(plugin.get());
+        plugin->setEditor(editor);
+        return *editor;
+    }
+
+    vst::VstIntPtr hostDispatch(vst::VstInt32 opcode, vst::VstInt32 index = 0, vst::VstIntPtr value = 0,
+                            void* ptr = nullptr, float opt = 0.0f)
+    {
+        vst::AEffect* effect = plugin->getAeffect();
+        return effect->dispatcher(effect, opcode, index, value, ptr, opt);
+    }
 };

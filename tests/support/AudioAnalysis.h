@@ -108,3 +108,29 @@ inline double amplitudeAt(const std::vector<float>& x, std::size_t begin, std::s
 }
 
 } // namespace analysis
+
+namespace analysis {
+
+// Alias-to-signal ratio in dB of a wave meant to hold only harmonics of f0:
+// the strongest spectral line more than `guardBins` away from every multiple
+// of f0, relative to the strongest harmonic. Lines below f0 / 2 are left out:
+// that is where DC, its window leakage and slow level changes live, not
+// aliases.
+inline double aliasToSignalDb(const std::vector<float>& x, std::size_t begin, std::size_t size, double f0,
+                              double sampleRate, std::size_t guardBins = 8)
+{
+    const auto power = powerSpectrum(x, begin, size);
+    const double binHz = sampleRate / double(size);
+    double signal = 0.0;
+    double alias = 0.0;
+    for (auto k = std::size_t(0.5 * f0 / binHz); k < power.size(); ++k) {
+        const double f = double(k) * binHz;
+        const double harmonic = std::round(f / f0);
+        const bool onHarmonic = harmonic >= 1.0 && std::abs(f - harmonic * f0) <= double(guardBins) * binHz;
+        double& strongest = onHarmonic ? signal : alias;
+        strongest = std::max(strongest, power[k]);
+    }
+    return 10.0 * std::log10(std::max(alias, 1e-300) / std::max(signal, 1e-300));
+}
+
+} // namespace analysis

@@ -1,0 +1,40 @@
+#include "engine/Dcf.h"
+
+#include "BenchBlock.h"
+
+namespace {
+
+enum Sweep { kSteady, kSwept };
+
+// Args: type, resonance x 100, norm, sweep. A swept offset moves the cutoff
+// step every sample, so every sample recomputes the coefficients.
+void dcf(benchmark::State& state)
+{
+    Dcf filter;
+    filter.setSampleRate(44100.0f);
+    filter.set(Dcf::kType, float(state.range(0)));
+    filter.set(Dcf::kCutoff, 0.5f);
+    filter.set(Dcf::kResonance, float(state.range(1)) / 100.0f);
+    filter.set(Dcf::kNorm, float(state.range(2)));
+    filter.reset();
+
+    const bench::Buffer in = bench::noiseBlock();
+    bench::Buffer offset{};
+    if (state.range(3) == kSwept)
+        for (int i = 0; i < bench::kBlock; ++i)
+            offset[i] = 0.4f * float(i) / bench::kBlock;
+    const float* inputs[] = {in.data(), offset.data()};
+    bench::processBlocks(state, filter, inputs);
+}
+
+} // namespace
+
+BENCHMARK(dcf)
+    ->ArgNames({"hp", "res", "norm", "swept"})
+    ->Args({Dcf::kLowPass, 0, 0, kSteady})
+    ->Args({Dcf::kHighPass, 0, 0, kSteady})
+    ->Args({Dcf::kLowPass, 90, 0, kSteady})
+    ->Args({Dcf::kLowPass, 0, 0, kSwept})
+    ->Args({Dcf::kHighPass, 0, 0, kSwept})
+    ->Args({Dcf::kLowPass, 90, 1, kSwept})
+    ->Args({Dcf::kHighPass, 90, 1, kSwept});

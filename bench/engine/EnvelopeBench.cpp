@@ -1,0 +1,38 @@
+#include "engine/Envelope.h"
+
+#include "BenchBlock.h"
+
+namespace {
+
+// A note every 32 blocks with the gate closing halfway, so attack, decay,
+// sustain and release all take their share.
+void envelope(benchmark::State& state)
+{
+    Envelope env;
+    env.setSampleRate(44100.0f);
+    env.set(Envelope::kAttackTime, 0.01f);
+    env.set(Envelope::kDecayTime, 0.05f);
+    env.set(Envelope::kSustainLevel, 0.5f);
+    env.set(Envelope::kReleaseTime, 0.05f);
+    env.set(Envelope::kTriggerMode, float(state.range(0)));
+
+    bench::Buffer noteStart{}, held{}, released{}, out{};
+    noteStart.fill(1.0f);
+    noteStart[0] = 2.0f;
+    held.fill(1.0f);
+    float* outputs[] = {out.data()};
+
+    int block = 0;
+    for (auto _ : state) {
+        const int phase = block++ % 32;
+        const float* gate = phase == 0 ? noteStart.data() : phase < 16 ? held.data() : released.data();
+        env.process(&gate, outputs, bench::kBlock);
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+    }
+    bench::countSamples(state);
+}
+
+} // namespace
+
+BENCHMARK(envelope)->ArgName("trigger")->Arg(0)->Arg(1);

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <cstdint>
+
+/// Band-limited sawtooth and pulse oscillator.
+///
+/// A closed-form impulse train (a Dirichlet kernel carrying harmonics 1..M,
+/// none above 0.48 of the sample rate) is fed through a leaky integrator; the
+/// pulse is the difference of two such trains a pulse width apart. Pitch comes
+/// in per sample, in cents, and is looked up in a one-cent table; period and
+/// harmonic count are recomputed only when the rounded cent index changes.
+///
+/// inputs: {pitch in cents, pulse-width offset}; outputs: {audio} (overwritten).
+class BandLimitedOscillator {
+public:
+    static constexpr int kPitchTableSize = 16384;
+
+    BandLimitedOscillator();
+
+    void setSampleRate(float rate);
+    /// 0 waveform (exactly 0, 1 or 2: saw, pulse, silent), 1 transpose in
+    /// semitones, 2 fine tune in cents, 3 pulse width 0..1.
+    void set(int selector, float value);
+    void process(const float* const* inputs, float* const* outputs, int n);
+
+    float currentHarmonicCount() const { return harmonicCount; }
+    float currentPeriod() const { return period; }
+    float currentPhase() const { return phase; }
+    float tableFrequency(int index) const { return pitchTable[index]; }
+
+private:
+    template <bool Pulse>
+    void render(const float* pitch, const float* pulseOffset, float* out, int n);
+    void selectCoefficients(float cents);
+    void updateCoefficients(int32_t index);
+    float kernel(float x) const;
+
+    float sampleRate = 44100.0f;
+    float pulseWidth = 0.5f;
+    float transpose = 0.0f;
+    float fineTune = 0.0f;
+    float pitchTable[kPitchTableSize];
+    float phase = 0.0f;
+    float period = 0.0f;
+    float phaseIncrement = 0.0f;
+    float harmonicCount = 0.0f;
+    float kernelOrder = 0.0f;
+    float kernelScale = 0.0f;
+    float sawOutput = 0.0f;
+    float sawIntegrator = 0.0f;
+    float pulseOutput = 0.0f;
+    float pulseIntegrator = 0.0f;
+    int32_t waveform = 1;
+    int32_t cachedIndex = -1;
+
+    // Above 0.48 of the sample rate no harmonic fits. The oscillator then holds
+    // a single harmonic at that limit and fades its output out; coming back
+    // below, it fades in again. The fade keeps the crossing free of clicks.
+    int32_t aboveLimit = 0;
+    float limitGain = 1.0f;
+    float limitFadeStep = 1.0f;
+};

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <cstdint>
+
+/** Four-pole resonant filter, low-pass or high-pass: two identical two-pole
+ *  sections in series.
+ *
+ *  The cutoff (0..1) is smoothed, offset per sample by input 1 and quantised to
+ *  8192 exponential steps from 20 Hz to 16241.7 Hz; coefficients are recomputed
+ *  only when the step changes or a setting does. Input 0 is the audio; output 0
+ *  receives the filtered audio. Resonance 0..1 gives q = 0.5 .. 20; with norm on
+ *  the gain at the pole frequency is held at unity instead of at the passband.
+ */
+class Dcf {
+public:
+    enum Selector { kType = 0, kCutoff = 1, kResonance = 2, kNorm = 3 };
+    enum Type : std::int32_t { kLowPass = 0, kHighPass = 1 };
+    static constexpr int kTableSize = 8192;
+
+    Dcf();
+
+    void set(int selector, float value);
+    void setSampleRate(float rate);
+    void reset();
+    void process(const float* const* inputs, float* const* outputs, int n);
+
+    float currentSmoothedCutoff() const { return smoothedCutoff; }
+
+private:
+    void buildCutoffTable();
+    void computeCoefficients(std::int32_t index);
+
+    float cutoffTable[kTableSize] = {};
+    float a1 = 0.0f;
+    float a2 = 0.0f;
+    float gain = 0.0f;
+    float sampleRate = 44100.0f;
+    float inverseSampleRate = 1.0f / 44100.0f;
+    float denormalOffset = 1e-7f;
+    float x1 = 0.0f, x2 = 0.0f;           // section 1 inputs
+    float u1 = 0.0f, u2 = 0.0f;           // section 2 inputs
+    float y0 = 0.0f, y1 = 0.0f, y2 = 0.0f; // section 1 outputs
+    float z0 = 0.0f, z1 = 0.0f, z2 = 0.0f; // section 2 outputs
+    float cutoff = 0.0f;
+    float inverseQ = 1.0f;
+    float norm = 0.0f;
+    std::int32_t type = kLowPass;
+    std::int32_t cachedIndex = 0;
+    std::uint8_t dirty = 1;
+    float smoothedCutoff = 0.0f;
+    float smoothPole = 0.998576283f;
+    float smoothGain = 0.0014237165f;
+};

@@ -1,0 +1,62 @@
+#include "engine/OutputAmp.h"
+
+#include <cmath>
+
+void OutputAmp::set(int selector, float value)
+{
+    switch (selector) {
+    case 0:
+        volume = value;
+        break;
+    case 1:
+        velocityDepth = (value - 0.5f) * 2.0f;
+        break;
+    case 2:
+        velocityOn = value > 0.0f;
+        break;
+    default:
+        break;
+    }
+}
+
+void OutputAmp::process(const float* const* inputs, float* const* outputs, int n)
+{
+    const float* x = inputs[0];
+    const float* e = inputs[1];
+    const float* c = inputs[2];
+    float* left = outputs[0];
+    float* right = outputs[1];
+    // Settings are read once, so each block runs one branch-free loop.
+    const float gain = volume;
+    const float d = velocityDepth;
+    if (!velocityOn) {
+        const float fixedGain = gain * 0.8f;
+        for (int i = 0; i < n; ++i) {
+            const float s = x[i] * e[i] * fixedGain;
+            left[i] += s;
+            right[i] += s;
+        }
+    } else if (d > 0.0f) {
+        const float rest = 1.0f - d;
+        for (int i = 0; i < n; ++i) {
+            const float s = (c[i] * d + rest) * e[i] * x[i] * gain;
+            left[i] += s;
+            right[i] += s;
+        }
+    } else if (d == 0.0f) {
+        for (int i = 0; i < n; ++i) {
+            const float s = e[i] * x[i] * gain;
+            left[i] += s;
+            right[i] += s;
+        }
+    } else {
+        // Inverted response: soft notes louder.
+        const float depth = std::fabs(d);
+        const float rest = 1.0f - depth;
+        for (int i = 0; i < n; ++i) {
+            const float s = (depth * (1.0f - c[i]) + rest) * e[i] * x[i] * gain;
+            left[i] += s;
+            right[i] += s;
+        }
+    }
+}

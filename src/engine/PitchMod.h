@@ -1,0 +1,18 @@
+#pragma once
+
+/// An oscillator's pitch: the gliding note plus LFO vibrato (its own depth
+/// plus the mod wheel's share) plus pitch bend.
+///
+/// inputs: {gliding pitch, oscillator LFO, pitch bend, mod wheel};
+/// outputs: {pitch in cents}.
+class PitchMod {
+public:
+    /// 0 LFO depth, 1 bend range, 2 mod-wheel depth; all in cents.
+    void set(int selector, float value);
+    void process(const float* const* inputs, float* const* outputs, int n);
+
+private:
+    float lfoDepth = 0.0f;
+    float bendRange = 0.0f;
+    float modWheelDepth = 0.0f;
+};

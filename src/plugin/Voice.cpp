@@ -1,0 +1,72 @@
+#include "plugin/Voice.h"
+
+#include "plugin/EngineBuffers.h"
+
+void Voice::wireBuffers(const EngineBuffers& b)
+{
+    glideWiring = {{b.control.notePitch, b.control.gate}, {b.glidePitch}};
+    oscLfoWiring = {{b.control.gate}, {b.oscLfoOut}};
+    dcfLfoWiring = {{b.control.gate}, {b.dcfLfoOut}};
+    for (int i = 0; i < 3; ++i) {
+        pitchModWiring[i] = {{b.glidePitch, b.oscLfoOut, b.control.pitchBend, b.control.modWheel}, {b.oscPitch[i]}};
+        pwmDepthWiring[i] = {{b.oscLfoOut}, {b.pwm[i]}};
+        oscillatorWiring[i] = {{b.oscPitch[i], b.pwm[i]}, {b.oscOut[i]}};
+    }
+    noiseWiring = {{}, {b.noiseOut}};
+    mixerWiring = {{b.oscOut[0], b.oscOut[1], b.oscOut[2], b.noiseOut}, {b.mixOut}};
+    ampEnvelopeWiring = {{b.control.gate}, {b.ampEnvOut}};
+    dcfEnvelopeWiring = {{b.control.gate}, {b.dcfEnvOut}};
+    cutoffModWiring = {{b.dcfEnvOut, b.dcfLfoOut, b.control.velocity, b.control.modWheel, b.control.pitchBend}, {b.cutoffOffset}};
+    dcfWiring = {{b.mixOut, b.cutoffOffset}, {b.dcfOut}};
+    outputAmpWiring = {{b.dcfOut, b.ampEnvOut, b.control.velocityCurve}, {nullptr, nullptr}};
+}
+
+void Voice::setSampleRate(float rate)
+{
+    for (auto& osc : oscillator)
+        osc.setSampleRate(rate);
+    dcf.setSampleRate(rate);
+    ampEnvelope.setSampleRate(rate);
+    dcfEnvelope.setSampleRate(rate);
+    oscLfo.setSampleRate(rate);
+    dcfLfo.setSampleRate(rate);
+}
+
+void Voice::resetEnvelopes()
+{
+    ampEnvelope.reset();
+    dcfEnvelope.reset();
+}
+
+void Voice::resetFilter()
+{
+    dcf.reset();
+}
+
+void Voice::render(const Sources& sources, float* left, float* right, int n)
+{
+    glide.process(glideWiring.inputs, glideWiring.outputs, n);
+    oscLfo.process(oscLfoWiring.inputs, oscLfoWiring.outputs, n);
+    dcfLfo.process(dcfLfoWiring.inputs, dcfLfoWiring.outputs, n);
+    for (int i = 0; i < 3; ++i) {
+        if (!sources.oscillatorOn[i])
+            continue;
+        pitchMod[i].process(pitchModWiring[i].inputs, pitchModWiring[i].outputs, n);
+        pwmDepth[i].process(pwmDepthWiring[i].inputs, pwmDepthWiring[i].outputs, n);
+    }
+    for (int i = 0; i < 3; ++i)
+        if (sources.oscillatorOn[i])
+            oscillator[i].process(oscillatorWiring[i].inputs, oscillatorWiring[i].outputs, n);
+    if (sources.noiseOn)
+        noise.process(noiseWiring.inputs, noiseWiring.outputs, n);
+    mixer.process(mixerWiring.inputs, mixerWiring.outputs, n);
+    ampEnvelope.process(ampEnvelopeWiring.inputs, ampEnvelopeWiring.outputs, n);
+    dcfEnvelope.process(dcfEnvelopeWiring.inputs, dcfEnvelopeWiring.outputs, n);
+    cutoffMod.process(cutoffModWiring.inputs, cutoffModWiring.outputs, n);
+    dcf.process(dcfWiring.inputs, dcfWiring.outputs, n);
+    if (left != nullptr && right != nullptr) {
+        outputAmpWiring.outputs[0] = left;
+        outputAmpWiring.outputs[1] = right;
+        outputAmp.process(outputAmpWiring.inputs, outputAmpWiring.outputs, n);
+    }
+}

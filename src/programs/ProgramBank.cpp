@@ -1,0 +1,61 @@
+#include "programs/ProgramBank.h"
+
+#include <cstring>
+
+ProgramRecord* programClipboard = nullptr;
+
+ProgramRecord::ProgramRecord()
+{
+    for (int i = 0; i < parameters::count; ++i)
+        values[i] = parameters::table[static_cast<std::size_t>(i)].defaultValue;
+    setName("Default");
+}
+
+void ProgramRecord::setName(const char* text)
+{
+    std::memset(name, 0, sizeof name);
+    if (text == nullptr)
+        return;
+    // Never reads past the 23 characters it keeps, whether or not the text ends there.
+    for (std::size_t i = 0; i < nameSize - 1 && text[i] != '\0'; ++i)
+        name[i] = text[i];
+}
+
+namespace {
+
+float twoWay(float v) { return v < 0.5f ? 0.0f : 0.01f; }
+
+float fiveWay(float v)
+{
+    if (v < 0.125f)
+        return 0.0f;
+    if (v < 0.375f)
+        return 0.01f;
+    if (v < 0.625f)
+        return 0.02f;
+    if (v < 0.875f)
+        return 0.03f;
+    return 0.04f;
+}
+
+float threeWay(float v)
+{
+    if (v < 0.33f)
+        return 0.0f;
+    if (v < 0.67f)
+        return 0.01f;
+    return 0.02f;
+}
+
+} // namespace
+
+void ProgramRecord::convertFromOldFormat()
+{
+    for (int index : {0, 6, 12, 29})
+        values[index] = twoWay(values[index]);
+    for (int index : {19, 42})
+        values[index] = fiveWay(values[index]);
+    values[58] = threeWay(values[58]);
+    // Old programs had no velocity depth; the middle is neutral.
+    values[61] = 0.5f;
+}

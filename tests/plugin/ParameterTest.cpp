@@ -1,0 +1,244 @@
+// The host parameters as a host and the editor see them: names, labels,
+// stored values, read-back values, display texts and editor notifications.
+
+#include "PluginFixture.h"
+
+#include "support/AudioAnalysis.h"
+
+#include <climits>
+#include <cmath>
+#include <cstring>
+#include <string>
+
+using namespace vst;
+
+namespace {
+
+class ParameterTest : public PluginTest {
+protected:
+    std::string text(VstInt32 opcode, VstInt32 index)
+    {
+        char buffer[64];
+        std::memset(buffer, 'x', sizeof buffer);
+        hostDispatch(opcode, index, 0, buffer);
+        return buffer;
+    }
+    std::string display(VstInt32 index) { return text(effGetParamDisplay, index); }
+    float slot(int index) const { return plugin->programs[plugin->getProgram()].values[index]; }
+};
+
+} // namespace
+
+TEST_F(ParameterTest, NamesAndLabels)
+{
+    struct Case {
+        VstInt32 index;
+        const char* name;
+        const char* label;
+    } cases[] = {
+        {0, "Osc 1 Waveform", ""},     {1, "Osc 1 Pulsewidth", "%"},      {3, "Osc 1 FineTune", "cent"},
+        {4, "Osc 1 Level", "dB"},      {20, "Lfo 1 Speed", "Hz"},         {26, "Osc 3 Lfo Mod", "cent"},
+        {30, "CutoffFrequency", "Hz"}, {31, "Q", ""},                     {33, "Dcf Attack", "ms"},
+        {35, "Dcf Sustain", ""},       {39, "Sustain", ""},               {40, "Release", "ms"},
+        {46, "Portamento On/Off", ""}, {52, "Osc 3 PitchBend Range", ""}, {53, "PtichBend Cuttof", ""},
+        {57, "Mod Wheel Cutoff", ""},  {60, "", ""},                      {61, "Velocity Depth", ""},
+        {62, "", ""},                  {68, "", ""},                      {-1, "", ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(text(effGetParamName, c.index), c.name) << c.index;
+        EXPECT_EQ(text(effGetParamLabel, c.index), c.label) << c.index;
+    }
+}
+
+TEST_F(ParameterTest, StoredReadBackAndDisplayed)
+{
+    struct Case {
+        VstInt32 index;
+        float value;
+        float stored;   // the current program's slot
+        float readBack; // getParameter
+        const char* display;
+    } cases[] = {
+        {2, 0.52f, 0.520833f, 0.520833f, "1"},
+        {2, 0.0f, 0.0f, 0.0f, "-24"},
+        {2, 1.0f, 1.0f, 1.0f, "24"},
+        {2, 0.53125f, 0.520833f, 0.520833f, "1"}, // exactly half a semitone rounds down
+        {8, 0.51f, 0.5f, 0.5f, "0"},
+        {51, 0.3f, 0.291667f, 0.291667f, ""},
+        {5, 0.5f, 0.5f, 1.0f, "On"},
+        {5, 0.49f, 0.49f, 0.0f, "Off"},
+        {28, 0.7f, 0.7f, 1.0f, "On"},
+        {18, 0.5f, 0.5f, 0.0f, "off"},
+        {41, 0.51f, 0.51f, 1.0f, "on"},
+        {48, 0.5f, 1.0f, 1.0f, ""},
+        {49, 0.5f, 0.0f, 0.0f, ""},
+        {49, 0.6f, 1.0f, 1.0f, ""},
+        {0, 0.01f, 0.01f, 0.01f, "Pulse"},
+        {6, 0.0f, 0.0f, 0.0f, "Saw"},
+        {19, 0.01f, 0.01f, 0.01f, "Saw"},
+        {19, 0.02f, 0.02f, 0.02f, "Tri"},
+        {42, 0.03f, 0.03f, 0.03f, "Sqr"},
+        {19, 0.5f, 0.5f, 0.5f, "Rnd"},
+        {29, 0.01f, 0.01f, 0.01f, "HP"},
+        {1, 0.0f, 0.0f, 0.0f, "5.0"},
+        {3, 0.0f, 0.0f, 0.0f, "-50"},
+        {4, 0.0f, 0.0f, 0.0f, "-58.0"},
+        {45, 1.0f, 1.0f, 1.0f, "6.0"},
+        {20, 0.5f, 0.5f, 0.5f, "0.4472"},
+        {31, 0.25f, 0.25f, 0.25f, "0.25"},
+        {33, 0.5f, 0.5f, 0.5f, "2500.50"},
+        {38, 1.0f, 1.0f, 1.0f, "4000.00"},
+        {39, 0.0f, 0.0f, 0.0f, "0.00"},
+        {36, 0.0f, 0.0f, 0.0f, "5.00"},
+        {61, 0.5f, 0.5f, 0.5f, "0.5"},
+        {61, 1.0f, 1.0f, 1.0f, "1"},
+        {61, 0.333f, 0.333f, 0.333f, "0.33"},
+        {58, 0.01f, 0.01f, 0.01f, ""},
+    };
+    for (const auto& c : cases) {
+        plugin->setParameter(c.index, c.value);
+        EXPECT_NEAR(slot(c.index), c.stored, 1e-6f) << c.index << " at " << c.value;
+        EXPECT_NEAR(plugin->getAeffect()->getParameter(plugin->getAeffect(), c.index), c.readBack, 1e-6f)
+            << c.index << " at " << c.value;
+        EXPECT_EQ(display(c.index), c.display) << c.index << " at " << c.value;
+    }
+}
+
+TEST_F(ParameterTest, SnappedValuesAreStableWhenSentBack)
+{
+    for (int index : {2, 8, 14, 50, 51, 52, 48, 49}) {
+        plugin->setParameter(index, 0.61f);
+        const float first = slot(index);
+        plugin->setParameter(index, first);
+        EXPECT_EQ(slot(index), first) << index;
+        EXPECT_EQ(plugin->getParameter(index), first) << index;
+    }
+}
+
+TEST_F(ParameterTest, EngineSettingsOutsideTheModules)
+{
+    plugin->setParameter(40, 0.0f); // 5 ms release
+    EXPECT_EQ(plugin->controls.idleThreshold, 1058);
+
+    struct Case {
+        float value;
+        std::int32_t mode;
+    } curves[] = {{0.0f, 0}, {0.01f, 1}, {0.02f, 2}, {0.005f, 1}, {0.0049f, 0}};
+    for (const auto& c : curves) {
+        plugin->setParameter(58, c.value);
+        EXPECT_EQ(plugin->engineParams.velocityCurveMode, c.mode) << c.value;
+    }
+}
+
+TEST_F(ParameterTest, MarkerLivesOnlyInTheProgramSlot)
+{
+    RecordingEditor& editor = attachEditor();
+    const EngineParams before = plugin->engineParams;
+    plugin->setParameter(60, 0.2f);
+    EXPECT_EQ(slot(60), 0.2f);
+    EXPECT_EQ(plugin->getParameter(60), 1.0f);
+    EXPECT_EQ(std::memcmp(&before, &plugin->engineParams, sizeof before), 0);
+    EXPECT_EQ(editor.changes, (std::vector<RecordingEditor::Change>{{60, 0.2f}}));
+}
+
+TEST_F(ParameterTest, UnknownIndicesOnlyReachTheEditor)
+{
+    RecordingEditor& editor = attachEditor();
+    const ProgramRecord program = plugin->programs[plugin->getProgram()];
+    const EngineParams params = plugin->engineParams;
+    for (VstInt32 index : {62, 63, 64, 65, 67, 71, 200, -1})
+        plugin->setParameter(index, 0.3f);
+    EXPECT_EQ(std::memcmp(&program, &plugin->programs[plugin->getProgram()], sizeof program), 0);
+    EXPECT_EQ(std::memcmp(&params, &plugin->engineParams, sizeof params), 0);
+    EXPECT_EQ(editor.changes, (std::vector<RecordingEditor::Change>{
+                                  {62, 0.3f}, {63, 0.3f}, {64, 0.3f}, {65, 0.3f}, {67, 0.3f}, {71, 0.3f}, {200, 0.3f}, {-1, 0.3f}}));
+    for (VstInt32 index : {62, 65, 200, -1})
+        EXPECT_EQ(plugin->getParameter(index), 0.0f) << index;
+}
+
+TEST_F(ParameterTest, EditorHearsTheValueAsReceived)
+{
+    RecordingEditor& editor = attachEditor();
+    plugin->setParameter(2, 0.51f);
+    plugin->setParameter(48, 0.7f);
+    EXPECT_EQ(editor.changes, (std::vector<RecordingEditor::Change>{{2, 0.51f}, {48, 0.7f}}));
+}
+
+TEST_F(ParameterTest, MidiLearnModeCommand)
+{
+    RecordingEditor& editor = attachEditor();
+    struct Case {
+        float value;
+        float mode;
+    } cases[] = {{0.25f, 1.0f}, {0.0f, 0.0f}, {0.2f, 1.0f}, {0.5f, 0.0f}, {0.3f, 1.0f}, {1.0f, 0.0f}};
+    for (const auto& c : cases) {
+        plugin->setParameter(68, c.value);
+        EXPECT_EQ(plugin->getParameter(68), c.mode) << c.value;
+    }
+    EXPECT_EQ(editor.changes.size(), std::size(cases));
+    EXPECT_EQ(editor.changes.back(), (RecordingEditor::Change{68, 1.0f}));
+}
+
+// Values from outside 0..1 run through the curves; their texts must still
+// fit the host's 8-byte buffer and their integers must stay defined.
+TEST_F(ParameterTest, OutOfRangeValuesStayInBounds)
+{
+    struct Case {
+        VstInt32 index;
+        float value;
+        const char* display;
+    } cases[] = {
+        {33, 1000.0f, "4999001"},
+        {33, -1000.0f, "-5e+06"},
+        {4, 1e30f, "6.4e+31"},
+        {20, 3.0f, "8e+07"},
+        {61, -123456.0f, "-1e+05"},
+        {1, 2.0f, "185.0"},
+    };
+    for (const auto& c : cases) {
+        plugin->setParameter(c.index, c.value);
+        char buffer[kVstMaxParamStrLen + 4];
+        std::memset(buffer, '#', sizeof buffer);
+        plugin->getParameterDisplay(c.index, buffer);
+        EXPECT_STREQ(buffer, c.display) << c.index << " at " << c.value;
+        for (std::size_t i = kVstMaxParamStrLen; i < sizeof buffer; ++i)
+            EXPECT_EQ(buffer[i], '#') << c.index << " wrote past the host's buffer";
+    }
+
+    plugin->setParameter(40, 50.0f);
+    EXPECT_EQ(plugin->controls.idleThreshold, INT32_MAX);
+    plugin->setParameter(40, NAN);
+    EXPECT_EQ(plugin->controls.idleThreshold, INT32_MAX);
+    plugin->setParameter(58, 1e20f);
+    EXPECT_EQ(plugin->engineParams.velocityCurveMode, INT32_MAX);
+}
+
+// A transposition set through the host moves the pitch the voice plays.
+TEST_F(ParameterTest, TranspositionReachesTheOscillator)
+{
+    // A plain saw through an open filter with the envelopes held open.
+    for (auto [index, value] : std::initializer_list<std::pair<int, float>>{
+             {0, 0.0f}, {3, 0.505f}, {5, 1.0f}, {11, 0.0f}, {17, 0.0f}, {21, 0.0f}, {24, 0.0f}, {30, 1.0f},
+             {32, 0.5f}, {44, 0.0f}, {37, 0.0f}, {39, 1.0f}, {46, 0.0f}}) {
+        plugin->setParameter(index, value);
+    }
+    auto pitchOf = [&](float transpose) {
+        plugin->setParameter(2, transpose);
+        MidiBlock midi;
+        midi.noteOn(0, 57, 127); // 220 Hz
+        std::vector<float> all;
+        for (int block = 0; block < 40; ++block) {
+            MidiBlock none;
+            render(block == 0 ? midi : none, 256);
+            all.insert(all.end(), left.begin(), left.end());
+        }
+        MidiBlock release;
+        release.noteOff(0, 57);
+        render(release, 256);
+        return analysis::dominantFrequency(all, 2048, 8192, 44100.0);
+    };
+    const double unison = pitchOf(0.5f);
+    EXPECT_NEAR(unison, 220.0, 1.0);
+    EXPECT_NEAR(pitchOf(0.75f), 2.0 * unison, 2.0);   // +12
+    EXPECT_NEAR(pitchOf(0.395833f), unison * 0.7491535, 1.0); // -5
+}

@@ -1,0 +1,182 @@
+#include "PluginHost.h"
+
+#include "HostCallback.h"
+
+#include <algorithm>
+#include <cstring>
+#include <dlfcn.h>
+#include <sys/stat.h>
+
+namespace render {
+
+namespace {
+
+using EntryPoint = vst::AEffect* (VST_CALL*)(vst::HostCallback);
+
+// Plug-ins do not need more than this; a larger count is a broken descriptor.
+constexpr int kMaxChannels = 64;
+
+std::string lastDlError()
+{
+    const char* text = dlerror();
+    std::string message = text != nullptr ? text : "unknown error";
+    std::replace(message.begin(), message.end(), '\n', ' ');
+    return message;
+}
+
+} // namespace
+
+PluginHost::PluginHost(const std::string& path, double sampleRate, int blockSize) : blockSize_(blockSize)
+{
+    struct stat info{};
+    if (stat(path.c_str(), &info) != 0)
+        throw HostError("plug-in " + path + " not found: " + std::strerror(errno));
+    if (!S_ISREG(info.st_mode))
+        throw HostError("plug-in " + path + " is not a file");
+
+    // Without a slash dlopen would search the library path instead of the
+    // file the user named.
+    const std::string openPath = path.find('/') == std::string::npos ? "./" + path : path;
+    library_ = dlopen(openPath.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (library_ == nullptr)
+        throw HostError("cannot load plug-in " + path + ": " + lastDlError());
+
+    auto* entry = reinterpret_cast<EntryPoint>(dlsym(library_, "VSTPluginMain"));
+    if (entry == nullptr)
+        entry = reinterpret_cast<EntryPoint>(dlsym(library_, "main"));
+    if (entry == nullptr) {
+        dlclose(library_);
+        throw HostError(path + " is not a VST 2.x plug-in: it exports neither VSTPluginMain nor main");
+    }
+
+    HostState& state = hostState();
+    state.sampleRate = sampleRate;
+    state.blockSize = blockSize;
+    state.ioChanged = false;
+
+    effect_ = entry(&hostCallback);
+    const char* problem = nullptr;
+    if (effect_ == nullptr)
+        problem = "the plug-in's entry point returned no effect";
+    else if (effect_->magic != vst::kEffectMagic)
+        problem = "the plug-in's effect record lacks the VST magic number";
+    else if (effect_->dispatcher == nullptr)
+        problem = "the plug-in has no dispatcher";
+    else if (effect_->numOutputs < 1)
+        problem = "the plug-in has no audio outputs";
+    else if (effect_->numOutputs > kMaxChannels || effect_->numInputs < 0 || effect_->numInputs > kMaxChannels)
+        problem = "the plug-in reports an implausible number of audio channels";
+    else if (effect_->processReplacing == nullptr && effect_->process == nullptr)
+        problem = "the plug-in has no process function";
+    if (problem != nullptr) {
+        // A well-formed plug-in we cannot use is closed so it can free itself;
+        // a record without the magic or a dispatcher is not ours to touch.
+        if (effect_ != nullptr && effect_->magic == vst::kEffectMagic && effect_->dispatcher != nullptr)
+            dispatch(vst::effClose);
+        effect_ = nullptr;
+        dlclose(library_);
+        throw HostError(path + ": " + problem);
+    }
+
+    // Older plug-ins only accumulate into the outputs; those get cleared buffers.
+    useReplacing_ = (effect_->flags & vst::effFlagsCanReplacing) != 0 && effect_->processReplacing != nullptr;
+    if (!useReplacing_ && effect_->process == nullptr)
+        useReplacing_ = true;
+
+    dispatch(vst::effOpen);
+    dispatch(vst::effSetSampleRate, 0, 0, nullptr, float(sampleRate));
+    dispatch(vst::effSetBlockSize, 0, blockSize);
+    allocateBuffers();
+}
+
+PluginHost::~PluginHost()
+{
+    if (effect_ != nullptr) {
+        stop();
+        dispatch(vst::effClose);
+    }
+    if (library_ != nullptr)
+        dlclose(library_);
+}
+
+vst::VstIntPtr PluginHost::dispatch(vst::VstInt32 opcode, vst::VstInt32 index, vst::VstIntPtr value, void* ptr,
+                                    float opt)
+{
+    return effect_->dispatcher(effect_, opcode, index, value, ptr, opt);
+}
+
+void PluginHost::allocateBuffers()
+{
+    const auto frames = std::size_t(blockSize_);
+    inputs_.assign(std::size_t(effect_->numInputs), std::vector<float>(frames, 0.0f));
+    outputs_.assign(std::size_t(effect_->numOutputs), std::vector<float>(frames, 0.0f));
+    inputPointers_.clear();
+    outputPointers_.clear();
+    for (auto& b : inputs_)
+        inputPointers_.push_back(b.data());
+    for (auto& b : outputs_)
+        outputPointers_.push_back(b.data());
+    // Never hand over an empty pointer array.
+    inputPointers_.reserve(1);
+}
+
+std::string PluginHost::effectName()
+{
+    char name[256] = {};
+    if (dispatch(vst::effGetEffectName, 0, 0, name) == 0 || name[0] == '\0')
+        dispatch(vst::effGetProductString, 0, 0, name);
+    name[sizeof name - 1] = '\0';
+    return name;
+}
+
+void PluginHost::setProgram(int program) { dispatch(vst::effSetProgram, 0, program); }
+
+void PluginHost::setParameter(int index, float value)
+{
+    if (effect_->setParameter != nullptr)
+        effect_->setParameter(effect_, index, value);
+}
+
+void PluginHost::start()
+{
+    if (running_)
+        return;
+    dispatch(vst::effMainsChanged, 0, 1);
+    dispatch(vst::effStartProcess);
+    running_ = true;
+}
+
+void PluginHost::stop()
+{
+    if (!running_)
+        return;
+    dispatch(vst::effStopProcess);
+    dispatch(vst::effMainsChanged, 0, 0);
+    running_ = false;
+}
+
+void PluginHost::idle() { dispatch(vst::effIdle); }
+
+void PluginHost::processEvents(vst::VstEvents* events) { dispatch(vst::effProcessEvents, 0, 0, events); }
+
+void PluginHost::process(int frames)
+{
+    HostState& state = hostState();
+    if (state.ioChanged) {
+        state.ioChanged = false;
+        if (effect_->numOutputs < 1 || effect_->numOutputs > kMaxChannels || effect_->numInputs < 0 ||
+            effect_->numInputs > kMaxChannels)
+            throw HostError("the plug-in changed to an implausible number of audio channels");
+        if (std::size_t(effect_->numOutputs) != outputs_.size() || std::size_t(effect_->numInputs) != inputs_.size())
+            allocateBuffers();
+    }
+    if (useReplacing_) {
+        effect_->processReplacing(effect_, inputPointers_.data(), outputPointers_.data(), frames);
+    } else {
+        for (auto& b : outputs_)
+            std::fill(b.begin(), b.begin() + frames, 0.0f);
+        effect_->process(effect_, inputPointers_.data(), outputPointers_.data(), frames);
+    }
+}
+
+} // namespace render

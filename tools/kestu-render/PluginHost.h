@@ -1,0 +1,65 @@
+#pragma once
+
+// Loads a VST 2.x plug-in from a shared library and drives it the way a host
+// does: open, configure, resume, process blocks, suspend, close, unload. Any
+// refusal by the library or the plug-in becomes a one-line HostError.
+
+#include "vst/Vst2Abi.h"
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace render {
+
+class HostError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+class PluginHost {
+public:
+    PluginHost(const std::string& path, double sampleRate, int blockSize);
+    ~PluginHost();
+    PluginHost(const PluginHost&) = delete;
+    PluginHost& operator=(const PluginHost&) = delete;
+
+    int numPrograms() const { return effect_->numPrograms; }
+    int numParams() const { return effect_->numParams; }
+    int numOutputs() const { return effect_->numOutputs; }
+    bool canReplace() const { return useReplacing_; }
+    std::string effectName();
+
+    void setProgram(int program);
+    void setParameter(int index, float value);
+
+    // effMainsChanged on and effStartProcess; stop() undoes it.
+    void start();
+    void stop();
+
+    // Some plug-ins carry out deferred work (program changes) on idle calls.
+    void idle();
+
+    void processEvents(vst::VstEvents* events);
+
+    // Renders `frames` (at most the block size) into the plug-in's outputs.
+    void process(int frames);
+    const float* output(int channel) const { return outputs_[std::size_t(channel)].data(); }
+
+private:
+    vst::VstIntPtr dispatch(vst::VstInt32 opcode, vst::VstInt32 index = 0, vst::VstIntPtr value = 0,
+                            void* ptr = nullptr, float opt = 0.0f);
+    void allocateBuffers();
+
+    void* library_ = nullptr;
+    vst::AEffect* effect_ = nullptr;
+    bool useReplacing_ = false;
+    bool running_ = false;
+    int blockSize_ = 0;
+    std::vector<std::vector<float>> inputs_;
+    std::vector<std::vector<float>> outputs_;
+    std::vector<float*> inputPointers_;
+    std::vector<float*> outputPointers_;
+};
+
+} // namespace render

@@ -1,0 +1,126 @@
+#include "Renderer.h"
+
+#include "CrashGuard.h"
+#include "EventSchedule.h"
+#include "MidiFile.h"
+#include "PluginHost.h"
+#include "ProgressBar.h"
+#include "VstEventList.h"
+#include "WavWriter.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <optional>
+
+namespace render {
+
+namespace {
+
+constexpr int kChannels = 2;
+// A RIFF file counts its bytes in 32 bits.
+constexpr std::int64_t kMaxWavBytes = 0xFFFFFFFFll - 1024;
+// Idle calls at about this rate of rendered audio, whatever the block size.
+constexpr double kIdleIntervalSeconds = 0.02;
+
+void checkOptionsAgainstPlugin(const Options& o, const PluginHost& host)
+{
+    if (o.program && *o.program >= host.numPrograms())
+        throw UsageError("--program " + std::to_string(*o.program) + " is out of range: the plug-in has " +
+                         std::to_string(host.numPrograms()) + " program(s)");
+    for (const ParameterSetting& p : o.parameters)
+        if (p.index >= host.numParams())
+            throw UsageError("--param index " + std::to_string(p.index) + " is out of range: the plug-in has " +
+                             std::to_string(host.numParams()) + " parameter(s)");
+}
+
+RenderSummary renderInto(const Options& o, EventSchedule& schedule, std::int64_t totalFrames, PluginHost& host,
+                         WavWriter& wav)
+{
+    if (o.program)
+        host.setProgram(*o.program);
+    for (const ParameterSetting& p : o.parameters)
+        host.setParameter(p.index, p.value);
+    host.idle();
+
+    const std::int64_t block = o.blockSize;
+    VstEventList events(std::max<std::size_t>(schedule.maxMessagesPerBlock(block), 1));
+    std::vector<float> interleaved(std::size_t(block) * kChannels);
+    const std::int64_t idleEvery =
+        std::max<std::int64_t>(1, std::int64_t(kIdleIntervalSeconds * o.sampleRate) / block);
+    ProgressBar progress(totalFrames, o.sampleRate, !o.quiet);
+
+    RenderSummary summary;
+    std::chrono::steady_clock::duration busy{};
+    host.start();
+    std::int64_t blockIndex = 0;
+    for (std::int64_t start = 0; start < totalFrames; start += block, ++blockIndex) {
+        events.clear();
+        schedule.forBlock(start, block, [&](const TimedMessage& m, std::int32_t delta) {
+            events.add(delta, m.bytes, m.size);
+        });
+
+        // Plug-ins are given whole blocks; the last one is cut when written.
+        const auto t0 = std::chrono::steady_clock::now();
+        host.processEvents(events.list());
+        host.process(int(block));
+        busy += std::chrono::steady_clock::now() - t0;
+
+        const float* left = host.output(0);
+        const float* right = host.output(std::min(1, host.numOutputs() - 1));
+        const std::int64_t frames = std::min(block, totalFrames - start);
+        for (std::int64_t i = 0; i < frames; ++i) {
+            interleaved[std::size_t(i) * 2] = left[i];
+            interleaved[std::size_t(i) * 2 + 1] = right[i];
+            summary.peak = std::max({summary.peak, double(std::fabs(left[i])), double(std::fabs(right[i]))});
+        }
+        wav.write(interleaved.data(), frames);
+
+        if ((blockIndex + 1) % idleEvery == 0)
+            host.idle();
+        progress.update(start + frames);
+    }
+    host.stop();
+    progress.finish();
+
+    summary.frames = totalFrames;
+    summary.audioSeconds = double(totalFrames) / o.sampleRate;
+    summary.wallSeconds = std::chrono::duration<double>(busy).count();
+    return summary;
+}
+
+} // namespace
+
+RenderSummary renderToFile(const Options& o)
+{
+    const MidiFile midi = readMidiFile(o.midiPath);
+    EventSchedule schedule(midi, o.sampleRate);
+    const std::int64_t totalFrames = schedule.endFrame() + std::llround(o.tailSeconds * o.sampleRate);
+    const double bytes = double(totalFrames) * kChannels * bytesPerSample(o.format);
+    if (bytes > double(kMaxWavBytes))
+        throw UsageError("the render would last " + std::to_string(totalFrames / o.sampleRate) +
+                         " s, more than a WAV file can hold");
+    if (totalFrames <= 0)
+        throw UsageError("nothing to render: the MIDI file is empty and --tail is 0");
+
+    PluginHost host(o.pluginPath, o.sampleRate, o.blockSize);
+    checkOptionsAgainstPlugin(o, host);
+
+    std::optional<WavWriter> wav;
+    wav.emplace(o.outputPath, o.sampleRate, kChannels, o.format);
+    setPartialOutput(o.outputPath.c_str());
+    try {
+        RenderSummary summary = renderInto(o, schedule, totalFrames, host, *wav);
+        wav->close();
+        setPartialOutput(nullptr);
+        return summary;
+    } catch (...) {
+        setPartialOutput(nullptr);
+        wav.reset();
+        std::remove(o.outputPath.c_str());
+        throw;
+    }
+}
+
+} // namespace render
