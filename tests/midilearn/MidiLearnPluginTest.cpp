@@ -7,6 +7,7 @@
 #include "plugin/kestu.h"
 #include "programs/ParameterTable.h"
 #include "settings/SettingsStore.h"
+#include "support/ChildProcess.h"
 #include "support/ConfigHome.h"
 #include "support/FakeHost.h"
 
@@ -14,8 +15,6 @@
 
 #include <cmath>
 #include <memory>
-#include <sys/wait.h>
-#include <unistd.h>
 
 using namespace vst;
 using Automation = std::vector<std::pair<int, float>>;
@@ -235,16 +234,7 @@ TEST_F(MidiLearnPluginTest, InstancesInTwoProcessesLeaveAValidStore)
             instance.importMidiLearn(path); // no such file: only the path is remembered
         }
     };
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        lifetimes("/from/child.ccm");
-        _exit(0);
-    }
-    lifetimes("/from/parent.ccm");
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    ASSERT_TRUE(runAlongsideChildProcess([&] { lifetimes("/from/child.ccm"); }, [&] { lifetimes("/from/parent.ccm"); }));
 
     const std::string path = storedString("midilearnpath");
     EXPECT_TRUE(path == "/from/child.ccm" || path == "/from/parent.ccm") << path;

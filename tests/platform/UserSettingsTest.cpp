@@ -3,15 +3,14 @@
 
 #include "platform/UserSettings.h"
 #include "settings/SettingsStore.h"
+#include "support/ChildProcess.h"
 #include "support/ConfigHome.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <thread>
-#include <unistd.h>
 
 using namespace platform;
 
@@ -139,16 +138,7 @@ TEST_F(UserSettingsTest, ProcessesWritingAtOnceKeepEachOthersValues)
             if (const auto key = SettingsKey::create(keyPath))
                 writeText(*key, name, std::string(200, 'a' + r % 26) + std::to_string(r));
     };
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        writeRounds("child");
-        _exit(0);
-    }
-    writeRounds("parent");
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    ASSERT_TRUE(runAlongsideChildProcess([&] { writeRounds("child"); }, [&] { writeRounds("parent"); }));
 
     const std::string last = std::string(200, 'a' + (rounds - 1) % 26) + std::to_string(rounds - 1);
     EXPECT_EQ(readText("child"), last);
