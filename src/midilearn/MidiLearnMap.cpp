@@ -25,6 +25,19 @@ std::string fourCharText(const unsigned char* bytes)
 
 } // namespace
 
+// Holds the writer flag for a user-interface edit and lets go of it however
+// the edit ends, a fault translated into an exception included.
+class MidiLearnMap::WriterScope {
+public:
+    explicit WriterScope(MidiLearnMap& map) : map(map) { map.beginWrite(); }
+    ~WriterScope() { map.endWrite(); }
+    WriterScope(const WriterScope&) = delete;
+    WriterScope& operator=(const WriterScope&) = delete;
+
+private:
+    MidiLearnMap& map;
+};
+
 // Keeps the snapshot it read from being reused while it is being read.
 class MidiLearnMap::Pin {
 public:
@@ -164,9 +177,8 @@ void MidiLearnMap::applyParkedBindingsNow()
 {
     if (!anyParked())
         return;
-    beginWrite();
+    const WriterScope writer(*this);
     applyParkedBindings();
-    endWrite();
 }
 
 void MidiLearnMap::learnController(int controller)
@@ -219,14 +231,15 @@ void MidiLearnMap::forEachBound(int controller, Apply apply, void* target, float
 template <class Build>
 void MidiLearnMap::edit(Build build)
 {
-    beginWrite();
-    applyParkedBindings();
-    Snapshot* next;
-    while ((next = spareSnapshot()) == nullptr)
-        std::this_thread::yield(); // every spare slot is being read; readers let go quickly
-    build(*current.load(), *next);
-    publish(next);
-    endWrite();
+    {
+        const WriterScope writer(*this);
+        applyParkedBindings();
+        Snapshot* next;
+        while ((next = spareSnapshot()) == nullptr)
+            std::this_thread::yield(); // every spare slot is being read; readers let go quickly
+        build(*current.load(), *next);
+        publish(next);
+    }
     settleParkedBindings();
 }
 

@@ -78,6 +78,7 @@ private:
     static constexpr int snapshotCount = 4;
 
     class Pin;
+    class WriterScope;
     using Apply = void (*)(void* target, int parameter, float value);
 
     void forEachBound(int controller, Apply apply, void* target, float value);
