@@ -19,18 +19,12 @@ import pathlib
 import struct
 import sys
 
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent.parent / "demo-midi"))
+from make_demo_mid import vlq  # noqa: E402
+
 TICKS = 480  # per quarter note; 120 bpm, so one tick is 1/960 s
 TEMPO = 500000
 MEASURE_NOTES = (45, 57, 69)
-
-
-def vlq(value):
-    out = [value & 0x7F]
-    value >>= 7
-    while value:
-        out.append(0x80 | (value & 0x7F))
-        value >>= 7
-    return bytes(reversed(out))
 
 
 def midi_file(notes, end_tick):
