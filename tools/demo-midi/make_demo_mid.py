@@ -21,6 +21,12 @@ MICROS_PER_QUARTER = 500000  # 120 bpm: one bar is two seconds
 CHANNEL = 0
 
 
+# The riff plays the first factory program ("PwmBass 1"), the plug-in's
+# sound after loading; the phrase switches to "Lead", which glides. A program
+# change silences the voice, so it comes after the riff's last note ends.
+LEAD_PROGRAM = 37
+
+
 def vlq(value):
     out = [value & 0x7F]
     value >>= 7
@@ -85,7 +91,12 @@ def bass_track():
 
 def lead_track():
     start = 5 * BAR
-    events = [(0, meta(0x03, b"Lead")), (start, bytes([0xB0 | CHANNEL, 1, 0]))]
+    # The lead gets its own sound, chosen just after the last bass note ends.
+    events = [
+        (0, meta(0x03, b"Lead")),
+        (start - EIGHTH // 8, bytes([0xC0 | CHANNEL, LEAD_PROGRAM])),
+        (start, bytes([0xB0 | CHANNEL, 1, 0])),
+    ]
     # (key, start in eighths from the phrase start, length in eighths, legato)
     phrase = [
         (76, 0, 2, False), (74, 2, 1, True), (72, 3, 1, True), (74, 4, 4, False),
