@@ -10,6 +10,9 @@
 #include "vst/AudioEffectX.h"
 
 #include <cstdint>
+#include <string>
+
+class BankFile;
 
 // The plug-in object a host creates through the library's entry point: a
 // monophonic three-oscillator synthesizer with two outputs carrying the
@@ -69,6 +72,11 @@ public:
     vst::VstInt32 previousProgram();
     vst::VstInt32 nextProgram();
     void copyCurrentProgram();
+    // Program (isProgram) or bank files: a load returns false with nothing
+    // changed when the file is not one of ours, and false after a fault it
+    // caught; a save returns true whether or not the file could be written.
+    bool loadProgram(const std::string& path, bool isProgram);
+    bool saveProgram(const std::string& path, bool isProgram);
     void pasteProgram();
     void resetVoice();
     void initprocess();
@@ -93,6 +101,11 @@ protected:
     // Fills all programs from a bank file image; false (nothing changed) when
     // the image is not a bank of this plug-in.
     bool loadBankImage(const void* data, std::size_t size);
+    // Copies all 64 programs of a bank image into the slots, selecting each
+    // so it is converted and applied, then the remembered current one.
+    void applyBank(BankFile& bank);
+    bool loadProgramFile(const std::string& path);
+    bool loadBankFile(const std::string& path);
     void applyParameter(int index, float value);
     void applyToEngine(int index, float value, float record);
 
