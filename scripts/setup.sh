@@ -8,7 +8,7 @@ set -eu
 
 packages="cmake ninja-build g++ pkg-config libsndfile1-dev"
 if [ "${1:-}" = "--tests" ]; then
-    packages="$packages googletest libgtest-dev libbenchmark-dev g++-multilib ardour amsynth dpf-plugins-vst"
+    packages="$packages googletest libgtest-dev libbenchmark-dev g++-multilib ardour amsynth dpf-plugins-vst clang libclang-rt-14-dev"
 fi
 
 missing=""
