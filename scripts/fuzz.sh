@@ -22,14 +22,16 @@ build() {
     # shellcheck disable=SC2086
     "$compiler" $flags -o "$out/$target" "fuzz/$target.cpp" "$@"
 }
+build map_bytes_fuzzer src/midilearn/MapBytes.cpp
+build settings_file_fuzzer src/platform/SettingsFile.cpp
 program_images="src/programs/ProgramFile.cpp src/programs/BankFile.cpp src/programs/ProgramFormat.cpp
-    src/programs/BankFormat.cpp src/programs/ChunkLayout.cpp src/programs/FileExtension.cpp src/programs/WholeFile.cpp"
+    src/programs/BankFormat.cpp src/programs/ChunkLayout.cpp src/programs/FileExtension.cpp src/platform/FileAccessLinux.cpp"
 # shellcheck disable=SC2086
 build program_file_fuzzer $program_images
 # shellcheck disable=SC2086
 build bank_file_fuzzer $program_images
 
-for target in program_file_fuzzer bank_file_fuzzer; do
+for target in map_bytes_fuzzer settings_file_fuzzer program_file_fuzzer bank_file_fuzzer; do
     name=${target%_fuzzer}
     mkdir -p "$out/corpus/$name"
     echo "== $target: $seconds s"

@@ -4,6 +4,8 @@
 #   scripts/test.sh             the regular build, in build/
 #   scripts/test.sh --sanitize  the same suite under AddressSanitizer and
 #                               UndefinedBehaviorSanitizer, in build-sanitize/
+#   scripts/test.sh --tsan      the concurrency tests (label tsan) under
+#                               ThreadSanitizer, in build-tsan/
 set -eu
 cd "$(dirname "$0")/.."
 scripts/setup.sh --tests
@@ -17,6 +19,12 @@ if [ "${1:-}" = "--sanitize" ]; then
     # address sanitizer claims for itself; they run in the regular build.
     ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
         ctest --test-dir build-sanitize --output-on-failure -j "$jobs" -LE fault-injection
+elif [ "${1:-}" = "--tsan" ]; then
+    cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKESTU_BUILD_BENCH=OFF \
+        -DKESTU_SANITIZE=thread
+    cmake --build build-tsan
+    TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
+        ctest --test-dir build-tsan --output-on-failure -j "$jobs" -L tsan
 else
     cmake -S . -B build -G Ninja
     cmake --build build

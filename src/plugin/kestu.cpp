@@ -1,7 +1,10 @@
 #include "plugin/kestu.h"
 
 #include "fault/Guard.h"
+#include "midilearn/MidiLearnMap.h"
 #include "plugin/LibraryPaths.h"
+#include "programs/ParameterCurves.h"
+#include "programs/ParameterTable.h"
 
 #include "engine/VelocityCurve.h"
 
@@ -14,6 +17,7 @@ using namespace vst;
 namespace {
 
 constexpr const char* effectName = "Kestu";
+constexpr const char* settingsKeyPath = "Software\\Vok\\Kestu";
 constexpr const char* vendorName = "Nerovask";
 constexpr VstInt32 wheelVendor = fourCharCode('s', 't', 'C', 'A');
 constexpr VstInt32 wheelMessage = fourCharCode('W', 'h', 'e', 'e');
@@ -31,12 +35,19 @@ void copyText(char* destination, const char* source, std::size_t capacity)
 
 } // namespace
 
+MidiLearnMap midiLearnMap(settingsKeyPath);
+
 kestu::kestu(HostCallback audioMaster) : AudioEffectX(audioMaster, programCount, parameterCount)
 {
     noteStack.clear();
     ignoreEvents = false;
 
     readLibraryPaths();
+
+    registryKey = settingsKeyPath;
+    settings.registryKey = registryKey;
+    settings.modulePath = moduleFileName;
+    settings.loadSettings();
 
     if (audioMaster != nullptr) {
         setNumInputs(0);
@@ -47,6 +58,9 @@ kestu::kestu(HostCallback audioMaster) : AudioEffectX(audioMaster, programCount,
         isSynth(true);
         setUniqueID(uniqueId);
     }
+
+    midiLearnMap.loadFromRegistry();
+    midiLearnMap.setPluginId(uniqueId);
 
     buffers.allocate(initialBlockSize);
     voice.wireBuffers(buffers);
@@ -69,6 +83,8 @@ kestu::~kestu()
     // of the teardown goes on either way.
     fault::guarded("kestu::~kestu", [this] {
         fault::injectFault("kestu::~kestu");
+        settings.saveSettings();
+        midiLearnMap.saveToRegistry();
         buffers.release();
     });
     controlEvents.release();
@@ -235,4 +251,50 @@ VstInt32 kestu::canDo(char* text)
     if (std::strcmp(text, "receiveVstEvents") == 0 || std::strcmp(text, "receiveVstMidiEvent") == 0)
         return 1;
     return -1;
+}
+
+void kestu::exportMidiLearn(const std::string& path)
+{
+    settings.midiLearnPath = path;
+    learnMode = 0.0f;
+    midiLearnMap.stopLearning();
+    midiLearnMap.exportFile(path);
+}
+
+void kestu::importMidiLearn(const std::string& path)
+{
+    settings.midiLearnPath = path;
+    learnMode = 0.0f;
+    midiLearnMap.stopLearning();
+    midiLearnMap.importFile(path);
+}
+
+void kestu::applyMidiLearnCommand(VstInt32 index, float value)
+{
+    // Values the editor never sends (NaN, huge) select no mode and no
+    // parameter instead of converting to an undefined integer.
+    const auto parameterOf = [](float v) { return v > -1.0f && v < 1.0e6f ? static_cast<int>(v) : -1; };
+    switch (index) {
+    case parameters::kMidiLearnMode: {
+        const float k = curves::roundHalfUp(4.0f * value);
+        learnMode = k == 0.0f || k == 1.0f ? k : 0.0f;
+        if (k == 0.0f) {
+            midiLearnMap.stopLearning();
+        } else if (k == 1.0f) {
+            midiLearnMap.startLearning();
+        } else if (k == 4.0f) {
+            midiLearnMap.stopLearning();
+            midiLearnMap.clearAll();
+        }
+        break;
+    }
+    case parameters::kMidiLearnSelect:
+        midiLearnMap.selectParameter(parameterOf(value));
+        break;
+    case parameters::kMidiLearnForget:
+        midiLearnMap.forgetParameter(parameterOf(value));
+        break;
+    default:
+        break;
+    }
 }

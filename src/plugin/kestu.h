@@ -7,12 +7,17 @@
 #include "plugin/NoteStack.h"
 #include "plugin/Voice.h"
 #include "programs/ProgramBank.h"
+#include "settings/SettingsStore.h"
 #include "vst/AudioEffectX.h"
 
 #include <cstdint>
 #include <string>
 
 class BankFile;
+class MidiLearnMap;
+
+// The one MIDI-learn map of the process, shared by every instance.
+extern MidiLearnMap midiLearnMap;
 
 // The plug-in object a host creates through the library's entry point: a
 // monophonic three-oscillator synthesizer with two outputs carrying the
@@ -81,6 +86,11 @@ public:
     void resetVoice();
     void initprocess();
 
+    // MIDI learn, behind the editor's menu: both remember the path and end
+    // learning first; an empty path (a cancelled dialog) touches no file.
+    void exportMidiLearn(const std::string& path);
+    void importMidiLearn(const std::string& path);
+
     // Read access for tests and the editor.
     const ControlRenderer& controlState() const { return controls; }
     const NoteStack& heldKeys() const { return noteStack; }
@@ -92,6 +102,7 @@ public:
     float currentEngineSampleRate() const { return engineSampleRate; }
     bool isIgnoringEvents() const { return ignoreEvents; }
     bool defersProgramChanges() const { return deferProgramChange; }
+    const SettingsStore& settingsStore() const { return settings; }
 
     // The switches and modes the block driver reads; written by the parameter mapping.
     EngineParams engineParams;
@@ -107,6 +118,8 @@ protected:
     bool loadProgramFile(const std::string& path);
     bool loadBankFile(const std::string& path);
     void applyParameter(int index, float value);
+    // The editor's MIDI-learn commands, pseudo-parameters 68 to 70.
+    void applyMidiLearnCommand(vst::VstInt32 index, float value);
     void applyToEngine(int index, float value, float record);
 
     void applySampleRate(float rate);
@@ -117,6 +130,8 @@ protected:
 
     ProgramBank programs;
 
+    std::string registryKey;
+    SettingsStore settings;
     bool deferProgramChange = false;
     bool programChangePending = false;
     std::int32_t pendingProgram = 0;

@@ -3,6 +3,8 @@
 
 #include "plugin/kestu.h"
 
+#include "midilearn/MidiLearnMap.h"
+
 #include <algorithm>
 
 using namespace vst;
@@ -85,6 +87,9 @@ VstInt32 kestu::processEvents(VstEvents* events)
             break;
         }
         case 0xB0:
+            // Binding first, so this very message's value reaches the parameter
+            // it binds when the block's controllers are dispatched below.
+            midiLearnMap.learnController(n);
             pendingControllerValues[n] = midiValue(v);
             if (n == 1) {
                 control.value1 = 1.0f;
@@ -111,6 +116,14 @@ VstInt32 kestu::processEvents(VstEvents* events)
             break;
         default:
             break; // aftertouch, channel pressure and system messages are not used
+        }
+    }
+
+    // Only the last value of each controller in the block is applied, once.
+    for (int c = 0; c < 120; ++c) {
+        if (pendingControllerValues[c] != -1.0f) {
+            midiLearnMap.dispatchController(*this, c, pendingControllerValues[c]);
+            pendingControllerValues[c] = -1.0f;
         }
     }
     return 1;

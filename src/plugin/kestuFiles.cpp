@@ -26,6 +26,7 @@ bool kestu::loadProgramFile(const std::string& path)
     ProgramFile image(uniqueId, parameterCount, "");
     if (!image.load(path))
         return false;
+    settings.programPath = path;
 
     std::string name = image.getName().substr(0, ProgramRecord::nameSize - 1);
     setProgramName(name.data());
@@ -41,6 +42,7 @@ bool kestu::loadBankFile(const std::string& path)
     BankFile bank(uniqueId, programCount, parameterCount, "");
     if (!bank.load(path))
         return false;
+    settings.programPath = path;
 
     applyBank(bank);
     updateDisplay();
@@ -51,6 +53,8 @@ bool kestu::saveProgram(const std::string& path, bool isProgram)
 {
     if (path.empty())
         return false;
+    // The dialogs start from here next time, even if this write fails.
+    settings.programPath = path;
 
     if (isProgram) {
         const ProgramRecord& current = programs[curProgram];

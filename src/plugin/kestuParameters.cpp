@@ -36,8 +36,8 @@ void kestu::setParameter(VstInt32 index, float value)
 {
     if (parameters::isHostParameter(index))
         applyParameter(index, value);
-    else if (index == parameters::kMidiLearnMode)
-        learnMode = curves::roundHalfUp(value * 4.0f) == 1.0f ? 1.0f : 0.0f;
+    else if (index >= parameters::kMidiLearnMode && index <= parameters::kMidiLearnForget)
+        applyMidiLearnCommand(index, value);
 
     if (editor != nullptr)
         editor->setParameter(index, value);

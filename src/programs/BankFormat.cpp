@@ -1,20 +1,21 @@
 #include "programs/BankFormat.h"
 
 #include "programs/ChunkLayout.h"
-#include "programs/WholeFile.h"
+#include "platform/FileAccess.h"
 
 constinit const BankFormat bankFormat;
 
 bool BankFormat::read(BankFile& bank, const std::string& path) const
 {
     std::vector<unsigned char> contents;
-    return readWholeFile(path, chunk::maximumFileSize, contents) &&
+    return platform::readFileBounded(path, chunk::maximumFileSize, contents) == platform::ReadResult::ok &&
            readFromMemory(bank, contents.data(), contents.size());
 }
 
 bool BankFormat::write(BankFile& bank, const std::string& path) const
 {
-    return replaceFile(path, writeToMemory(bank));
+    const auto image = writeToMemory(bank);
+    return platform::writeFileAtomically(path, image.data(), image.size(), 0666);
 }
 
 bool BankFormat::readFromMemory(BankFile& bank, const void* data, std::size_t size) const

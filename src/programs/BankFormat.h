@@ -17,7 +17,7 @@ public:
 
     // Reads the whole file (at most chunk::maximumFileSize bytes), then as readFromMemory.
     bool read(BankFile& bank, const std::string& path) const override;
-    // Writes writeToMemory's image in one piece; see replaceFile.
+    // Writes writeToMemory's image in one piece; see platform::writeFileAtomically.
     bool write(BankFile& bank, const std::string& path) const override;
 
     // Fills the image from the bank file in data[0..size). Fails, leaving the

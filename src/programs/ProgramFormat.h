@@ -15,7 +15,7 @@ public:
 
     // Reads the whole file (at most chunk::maximumFileSize bytes), then as readFromMemory.
     bool read(ProgramFile& program, const std::string& path) const override;
-    // Writes writeToMemory's image in one piece; see replaceFile.
+    // Writes writeToMemory's image in one piece; see platform::writeFileAtomically.
     bool write(ProgramFile& program, const std::string& path) const override;
 
     // Fills the image from the program file in data[0..size). Fails on a wrong

@@ -11,10 +11,18 @@ scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 
 # A sanitizer build of the plug-in needs its runtime loaded before the host;
-# the host's own leaks are not ours to report.
+# the host's own leaks are not ours to report. With that runtime preloaded the
+# scanner hangs in a system library's exit handler after it has written its
+# record (it does so for any plug-in), so it gets a few seconds and is ended.
 preload=$(ldd "$library" | awk '/libasan|libubsan/ {print $3}' | tr '\n' ':')
-HOME="$scratch" LD_LIBRARY_PATH=/usr/lib/ardour7 LD_PRELOAD="$preload" ASAN_OPTIONS=detect_leaks=0 \
-    "$scanner" -f "$library"
+if [ -n "$preload" ]; then
+    status=0
+    HOME="$scratch" LD_LIBRARY_PATH=/usr/lib/ardour7 LD_PRELOAD="$preload" ASAN_OPTIONS=detect_leaks=0 \
+        timeout 15 "$scanner" -f "$library" || status=$?
+    [ "$status" -eq 0 ] || [ "$status" -eq 124 ] || { echo "scanner failed with $status" >&2; exit 1; }
+else
+    HOME="$scratch" LD_LIBRARY_PATH=/usr/lib/ardour7 "$scanner" -f "$library"
+fi
 key=$(printf '%s' "$library" | sha1sum | cut -d' ' -f1)
 record="$scratch/.cache/ardour7/vst/$key-x64.v2i"
 [ -f "$record" ] || { echo "no scan record at $record" >&2; exit 1; }

@@ -400,3 +400,38 @@ TEST_F(FileTest, SaveReplacesALinksTargetAndKeepsItsMode)
     ASSERT_EQ(stat(path("real.fxp").c_str(), &status), 0);
     EXPECT_EQ(status.st_mode & 0777, 0640u);
 }
+
+TEST_F(FileTest, ProgramPathFollowsLoadsAndSaves)
+{
+    const Bytes program = programImage(slot(0), 62, "Fine");
+    writeBytes(path("fine.fxp"), program);
+    Bytes otherPlugin = program;
+    putInteger(otherPlugin, 16, 0x566F6B32);
+    writeBytes(path("other.fxp"), otherPlugin);
+
+    // A save remembers its path before writing, whatever becomes of the write;
+    // a load only once the file has been read.
+    struct Step {
+        const char* what;
+        bool save;
+        std::string file;
+        bool isProgram;
+        std::string remembered;
+    } steps[] = {
+        {"save a bank", true, path("all.fxb"), false, path("all.fxb")},
+        {"load a program", false, path("fine.fxp"), true, path("fine.fxp")},
+        {"load another plug-in's program", false, path("other.fxp"), true, path("fine.fxp")},
+        {"load a missing bank", false, path("missing.fxb"), false, path("fine.fxp")},
+        {"save with an unknown extension", true, path("x.FXP"), true, path("x.FXP")},
+        {"save into a missing folder", true, path("missing/a.fxp"), true, path("missing/a.fxp")},
+        {"load the saved bank", false, path("all.fxb"), false, path("all.fxb")},
+        {"empty path", true, "", true, path("all.fxb")},
+    };
+    for (const auto& s : steps) {
+        if (s.save)
+            plugin->saveProgram(s.file, s.isProgram);
+        else
+            plugin->loadProgram(s.file, s.isProgram);
+        EXPECT_EQ(plugin->settingsStore().programPath, s.remembered) << s.what;
+    }
+}

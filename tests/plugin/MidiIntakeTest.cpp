@@ -132,9 +132,9 @@ TEST_F(MidiIntakeTest, ControllersReachTheWheelAndTheLearnValues)
     EXPECT_EQ(wheel.deltaFrames, 40);
     EXPECT_EQ(wheel.value1, 1.0f);
     EXPECT_EQ(wheel.value2, 1.0f);
-    EXPECT_EQ(plugin->controllerValueFor(7), static_cast<float>(64 * 0.007874015748));
-    EXPECT_EQ(plugin->controllerValueFor(10), static_cast<float>(99 * 0.007874015748));
-    EXPECT_EQ(plugin->controllerValueFor(1), 1.0f);
+    // Handed to MIDI learn after the last event, then cleared for the next block.
+    for (const int controller : {1, 7, 10})
+        EXPECT_EQ(plugin->controllerValueFor(controller), -1.0f) << controller;
     render(64);
     EXPECT_EQ(plugin->controlState().modWheelTarget, 1.0f);
     EXPECT_LT(buffers().control.modWheel[39], 1e-6f);
