@@ -12,7 +12,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t size)
 {
-    if (size > chunk::maximumFileSize)
+    if (size > BankFormat::maximumFileSize)
         return 0; // refused before reading
     BankFile bank(fourCharacters("Vok1"), 64, 62, "");
     if (!bankFormat.readFromMemory(bank, data, size))

@@ -11,7 +11,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t size)
 {
-    if (size > chunk::maximumFileSize)
+    if (size > ProgramFormat::maximumFileSize)
         return 0; // refused before reading
     ProgramFile program(fourCharacters("Vok1"), 62, "");
     if (!programFormat.readFromMemory(program, data, size))

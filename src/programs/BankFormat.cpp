@@ -1,22 +1,8 @@
 #include "programs/BankFormat.h"
 
 #include "programs/ChunkLayout.h"
-#include "platform/FileAccess.h"
 
 constinit const BankFormat bankFormat;
-
-bool BankFormat::read(BankFile& bank, const std::string& path) const
-{
-    std::vector<unsigned char> contents;
-    return platform::readFileBounded(path, chunk::maximumFileSize, contents) == platform::ReadResult::ok &&
-           readFromMemory(bank, contents.data(), contents.size());
-}
-
-bool BankFormat::write(BankFile& bank, const std::string& path) const
-{
-    const auto image = writeToMemory(bank);
-    return platform::writeFileAtomically(path, image.data(), image.size(), 0666);
-}
 
 bool BankFormat::readFromMemory(BankFile& bank, const void* data, std::size_t size) const
 {

@@ -15,20 +15,15 @@ public:
 
     constexpr BankFormat() : FormatHandler("fxb") {}
 
-    // Reads the whole file (at most chunk::maximumFileSize bytes), then as readFromMemory.
-    bool read(BankFile& bank, const std::string& path) const override;
-    // Writes writeToMemory's image in one piece; see platform::writeFileAtomically.
-    bool write(BankFile& bank, const std::string& path) const override;
-
     // Fills the image from the bank file in data[0..size). Fails, leaving the
     // image in an unspecified but valid state, on a wrong chunk or format
     // magic, fxID or program count, on a negative or absurd parameter count,
     // and on data shorter than its header and counts imply; never reads
     // outside the data.
-    bool readFromMemory(BankFile& bank, const void* data, std::size_t size) const;
+    bool readFromMemory(BankFile& bank, const void* data, std::size_t size) const override;
 
     // The whole file image: 156 + P (56 + 4n) bytes.
-    std::vector<unsigned char> writeToMemory(BankFile& bank) const;
+    std::vector<unsigned char> writeToMemory(BankFile& bank) const override;
 };
 
 extern constinit const BankFormat bankFormat;

@@ -32,10 +32,6 @@ constexpr std::size_t nameOffset = 28;
 constexpr std::size_t nameFieldSize = 28;
 // More parameters than any plug-in has: a count above this is a damaged file.
 constexpr std::int32_t maximumParameterCount = 10000;
-// Far above a bank of 64 programs with 62 values (19612 bytes); a larger file
-// is not one of ours and is refused before it is read.
-constexpr std::size_t maximumFileSize = 1 << 20;
-
 // A bounded view of an image being read; callers check the range with has()
 // before every read.
 class Reader {

@@ -1,17 +1,25 @@
 #pragma once
 
+#include "platform/FileAccess.h"
 #include "programs/FileExtension.h"
 
 #include <array>
 #include <cstddef>
 #include <cstring>
 #include <string>
+#include <vector>
 
 // A reader and writer of one file format for one kind of image, known by
 // the extension it is registered under. The handlers are process-wide
 // constants, there from library load on and shared by every instance.
+// Files are read whole and written whole: a format only says how an image
+// becomes bytes and back.
 template <typename Image> class FormatHandler {
 public:
+    // Far above a bank of 64 programs with 62 values (19612 bytes); a larger
+    // file is not one of ours and is refused before it is read.
+    static constexpr std::size_t maximumFileSize = 1 << 20;
+
     constexpr explicit FormatHandler(const char* extension) : extension_(extension) {}
     constexpr virtual ~FormatHandler() = default;
     FormatHandler(const FormatHandler&) = delete;
@@ -19,10 +27,28 @@ public:
 
     const char* extension() const { return extension_; }
 
-    // False when the file cannot be read or is not an image of this kind.
-    virtual bool read(Image& image, const std::string& path) const = 0;
-    // False when the file could not be written; whatever was there stays.
-    virtual bool write(Image& image, const std::string& path) const = 0;
+    // False when the file cannot be read (missing, not a regular file, above
+    // maximumFileSize) or is not an image of this kind.
+    virtual bool read(Image& image, const std::string& path) const
+    {
+        std::vector<unsigned char> contents;
+        return platform::readFileBounded(path, maximumFileSize, contents) == platform::ReadResult::ok &&
+               readFromMemory(image, contents.data(), contents.size());
+    }
+
+    // False when the file could not be written. The image goes to a temporary
+    // file that replaces path only once complete, so a failure leaves the old
+    // file intact.
+    virtual bool write(Image& image, const std::string& path) const
+    {
+        const std::vector<unsigned char> bytes = writeToMemory(image);
+        return platform::writeFileAtomically(path, bytes.data(), bytes.size(), 0666);
+    }
+
+    // Fills the image from the file image in data[0..size); never reads
+    // outside the data.
+    virtual bool readFromMemory(Image& image, const void* data, std::size_t size) const = 0;
+    virtual std::vector<unsigned char> writeToMemory(Image& image) const = 0;
 
 private:
     const char* extension_;

@@ -1,22 +1,8 @@
 #include "programs/ProgramFormat.h"
 
 #include "programs/ChunkLayout.h"
-#include "platform/FileAccess.h"
 
 constinit const ProgramFormat programFormat;
-
-bool ProgramFormat::read(ProgramFile& program, const std::string& path) const
-{
-    std::vector<unsigned char> contents;
-    return platform::readFileBounded(path, chunk::maximumFileSize, contents) == platform::ReadResult::ok &&
-           readFromMemory(program, contents.data(), contents.size());
-}
-
-bool ProgramFormat::write(ProgramFile& program, const std::string& path) const
-{
-    const auto image = writeToMemory(program);
-    return platform::writeFileAtomically(path, image.data(), image.size(), 0666);
-}
 
 bool ProgramFormat::readFromMemory(ProgramFile& program, const void* data, std::size_t size) const
 {

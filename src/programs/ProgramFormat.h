@@ -13,19 +13,14 @@ class ProgramFormat final : public FormatHandler<ProgramFile> {
 public:
     constexpr ProgramFormat() : FormatHandler("fxp") {}
 
-    // Reads the whole file (at most chunk::maximumFileSize bytes), then as readFromMemory.
-    bool read(ProgramFile& program, const std::string& path) const override;
-    // Writes writeToMemory's image in one piece; see platform::writeFileAtomically.
-    bool write(ProgramFile& program, const std::string& path) const override;
-
     // Fills the image from the program file in data[0..size). Fails on a wrong
     // chunk or format magic or fxID, on a negative or absurd parameter count
     // and on data shorter than its header and count imply; never reads
     // outside the data.
-    bool readFromMemory(ProgramFile& program, const void* data, std::size_t size) const;
+    bool readFromMemory(ProgramFile& program, const void* data, std::size_t size) const override;
 
     // The whole file image: 56 + 4n bytes.
-    std::vector<unsigned char> writeToMemory(ProgramFile& program) const;
+    std::vector<unsigned char> writeToMemory(ProgramFile& program) const override;
 };
 
 extern constinit const ProgramFormat programFormat;
