@@ -31,7 +31,7 @@ bool kestu::loadProgramFile(const std::string& path)
     std::string name = image.getName().substr(0, ProgramRecord::nameSize - 1);
     setProgramName(name.data());
     for (int p = 0; p < parameterCount; ++p)
-        programs[curProgram].values[p] = image.value(p);
+        programs[curProgram].values[p] = ProgramRecord::valueFromFile(image.value(p));
     setProgram(curProgram);
     updateDisplay();
     return true;

@@ -122,7 +122,7 @@ void kestu::applyBank(BankFile& bank)
         char name[ProgramRecord::nameSize];
         copyName(name, image.getName().c_str());
         for (int p = 0; p < parameterCount; ++p)
-            programs[i].values[p] = image.value(p);
+            programs[i].values[p] = ProgramRecord::valueFromFile(image.value(p));
         setProgram(i);
         setProgramName(name);
     }

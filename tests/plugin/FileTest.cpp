@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
+#include <limits>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
@@ -220,6 +222,45 @@ TEST_F(FileTest, OldFormatProgramIsConvertedOnLoad)
     EXPECT_EQ(slot(0).values[58], 0.01f);
     EXPECT_EQ(slot(0).values[61], 0.5f);
     EXPECT_EQ(slot(0).values[parameters::formatMarker], 1.0f);
+}
+
+TEST_F(FileTest, ValuesOutsideTheRangeAreKeptInsideIt)
+{
+    // A damaged file's values must not reach the engine as they are: the
+    // voice would play NaN into the host.
+    struct Case {
+        float value;
+        float stored;
+    } cases[] = {{std::numeric_limits<float>::quiet_NaN(), 0.0f},
+                 {std::numeric_limits<float>::infinity(), 1.0f},
+                 {-std::numeric_limits<float>::infinity(), 0.0f},
+                 {1e30f, 1.0f},
+                 {-0.5f, 0.0f},
+                 {1.5f, 1.0f}};
+    for (const auto& c : cases) {
+        ProgramRecord bad = slot(0);
+        for (float& v : bad.values)
+            v = c.value;
+        writeBytes(path("bad.fxp"), programImage(bad, 62, "Bad"));
+        ASSERT_TRUE(plugin->loadProgram(path("bad.fxp"), true)) << c.value;
+        EXPECT_EQ(slot(0).values[1], c.stored) << c.value;
+        for (int p = 0; p < 62; ++p)
+            if (p != parameters::formatMarker) {
+                ASSERT_EQ(slot(0).values[p], plugin->getParameter(p)) << c.value << "/" << p;
+                ASSERT_TRUE(slot(0).values[p] >= 0.0f && slot(0).values[p] <= 1.0f) << c.value << "/" << p;
+            }
+        MidiBlock midi;
+        midi.noteOn(0, 60, 100);
+        render(midi, 4096);
+        for (float sample : left)
+            ASSERT_TRUE(std::isfinite(sample)) << c.value;
+    }
+    // The same holds for a bank's programs.
+    ProgramRecord bad = slot(0);
+    bad.values[1] = std::numeric_limits<float>::quiet_NaN();
+    writeBytes(path("bad.fxb"), bankImage(bad));
+    ASSERT_TRUE(plugin->loadProgram(path("bad.fxb"), false));
+    EXPECT_EQ(slot(33).values[1], 0.0f);
 }
 
 TEST_F(FileTest, SavedFilesLoadBack)
