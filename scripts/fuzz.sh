@@ -3,6 +3,7 @@
 # sanitizers) and runs each for a fixed time from its committed seeds.
 #   scripts/fuzz.sh               30 seconds per target
 #   FUZZ_SECONDS=600 scripts/fuzz.sh
+# One target per file, fuzz/<target>_fuzzer.cpp, seeded from fuzz/corpus/<target>/.
 # New inputs found go to build-fuzz/corpus/<target>, never into fuzz/corpus;
 # a crash leaves its input in build-fuzz/ and fails the script.
 set -eu
@@ -23,8 +24,14 @@ build() {
 }
 build map_bytes_fuzzer src/midilearn/MapBytes.cpp
 build settings_file_fuzzer src/platform/SettingsFile.cpp
+program_images="src/programs/ProgramFile.cpp src/programs/BankFile.cpp src/programs/ProgramFormat.cpp
+    src/programs/BankFormat.cpp src/programs/ChunkLayout.cpp src/programs/FileExtension.cpp src/platform/FileAccessLinux.cpp"
+# shellcheck disable=SC2086
+build program_file_fuzzer $program_images
+# shellcheck disable=SC2086
+build bank_file_fuzzer $program_images
 
-for target in map_bytes_fuzzer settings_file_fuzzer; do
+for target in map_bytes_fuzzer settings_file_fuzzer program_file_fuzzer bank_file_fuzzer; do
     name=${target%_fuzzer}
     mkdir -p "$out/corpus/$name"
     echo "== $target: $seconds s"

@@ -16,6 +16,7 @@ ReadResult readFileBounded(const std::string& path, std::size_t maximumSize, std
 // Replaces path with the given bytes through a temporary file in the same
 // folder and a rename, so the old file survives any failure intact. A new
 // file gets newFileMode less the umask; a replaced one keeps its own mode.
+// A link is followed and its target replaced.
 bool writeFileAtomically(const std::string& path, const unsigned char* data, std::size_t size,
                          unsigned newFileMode = 0644);
 

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdlib>
 #include <string>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -48,6 +49,21 @@ int createTemporary(const std::string& path, std::string& temporary, mode_t mode
     return -1;
 }
 
+// The file a write really replaces: a link's target, so a link the user made
+// (a dotfiles folder, a preset library elsewhere) stays a link.
+std::string resolvedTarget(const std::string& path)
+{
+    struct stat link {};
+    if (::lstat(path.c_str(), &link) != 0 || !S_ISLNK(link.st_mode))
+        return path;
+    char* real = ::realpath(path.c_str(), nullptr);
+    if (real == nullptr)
+        return path;
+    std::string target(real);
+    std::free(real);
+    return target;
+}
+
 } // namespace
 
 ReadResult readFileBounded(const std::string& path, std::size_t maximumSize, std::vector<unsigned char>& contents)
@@ -92,10 +108,11 @@ ReadResult readFileBounded(const std::string& path, std::size_t maximumSize, std
     return result;
 }
 
-bool writeFileAtomically(const std::string& path, const unsigned char* data, std::size_t size, unsigned newFileMode)
+bool writeFileAtomically(const std::string& given, const unsigned char* data, std::size_t size, unsigned newFileMode)
 {
-    if (path.empty())
+    if (given.empty())
         return false;
+    const std::string path = resolvedTarget(given);
     std::string temporary;
     const int fd = createTemporary(path, temporary, static_cast<mode_t>(newFileMode & 0777));
     if (fd < 0)

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <string>
 
+class BankFile;
 class MidiLearnMap;
 
 // The one MIDI-learn map of the process, shared by every instance.
@@ -76,6 +77,11 @@ public:
     vst::VstInt32 previousProgram();
     vst::VstInt32 nextProgram();
     void copyCurrentProgram();
+    // Program (isProgram) or bank files: a load returns false with nothing
+    // changed when the file is not one of ours, and false after a fault it
+    // caught; a save returns true whether or not the file could be written.
+    bool loadProgram(const std::string& path, bool isProgram);
+    bool saveProgram(const std::string& path, bool isProgram);
     void pasteProgram();
     void resetVoice();
     void initprocess();
@@ -106,6 +112,11 @@ protected:
     // Fills all programs from a bank file image; false (nothing changed) when
     // the image is not a bank of this plug-in.
     bool loadBankImage(const void* data, std::size_t size);
+    // Copies all 64 programs of a bank image into the slots, selecting each
+    // so it is converted and applied, then the remembered current one.
+    void applyBank(BankFile& bank);
+    bool loadProgramFile(const std::string& path);
+    bool loadBankFile(const std::string& path);
     void applyParameter(int index, float value);
     // The editor's MIDI-learn commands, pseudo-parameters 68 to 70.
     void applyMidiLearnCommand(vst::VstInt32 index, float value);

@@ -3,7 +3,7 @@
 #include "plugin/kestu.h"
 
 #include "platform/Resources.h"
-#include "programs/BankFile.h"
+#include "programs/BankFormat.h"
 #include "programs/ParameterTable.h"
 
 #include <algorithm>
@@ -110,17 +110,21 @@ bool kestu::loadBankImage(const void* data, std::size_t size)
     BankFile bank(uniqueId, programCount, parameterCount, "");
     if (!bank.loadFromMemory(data, size))
         return false;
+    applyBank(bank);
+    return true;
+}
 
+void kestu::applyBank(BankFile& bank)
+{
     const VstInt32 remembered = curProgram;
     for (int i = 0; i < programCount; ++i) {
         ProgramFile& image = bank.program(i);
         char name[ProgramRecord::nameSize];
         copyName(name, image.getName().c_str());
         for (int p = 0; p < parameterCount; ++p)
-            programs[i].values[p] = image.value(p);
+            programs[i].values[p] = ProgramRecord::valueFromFile(image.value(p));
         setProgram(i);
         setProgramName(name);
     }
     setProgram(remembered);
-    return true;
 }

@@ -17,6 +17,11 @@ struct ProgramRecord {
     // Copies at most 23 characters of text and terminates the name.
     void setName(const char* text);
 
+    // A value as a file brings it, kept inside 0..1 (NaN becomes 0): the
+    // engine's mapping is defined on 0..1 only, and a damaged file must not
+    // make the voice play NaN into the host.
+    static float valueFromFile(float value) { return value >= 0.0f ? (value <= 1.0f ? value : 1.0f) : 0.0f; }
+
     // Programs saved before the menus stored entry/100 spread their choices
     // over 0..1; their format marker is below this.
     static constexpr float currentFormatThreshold = 0.9001f;

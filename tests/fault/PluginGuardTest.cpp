@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -81,6 +82,36 @@ TEST_F(PluginGuardTest, WithoutFaultsNothingIsReported)
     plugin.reset();
     EXPECT_TRUE(shownMessages().empty());
     EXPECT_TRUE(entries().empty());
+}
+
+TEST_F(PluginGuardTest, FaultWhileLoadingAProgramIsReportedAndTheLoadFails)
+{
+    auto plugin = std::make_unique<kestu>(&FakeHost::callback);
+    const std::string file = logFolder.file("saved.fxb");
+    plugin->saveProgram(file, false);
+    char before[32] = {};
+    plugin->getProgramName(before);
+    const float volume = plugin->getParameter(1);
+
+    fault::setFaultInjection(&writeToProtectedPage);
+    EXPECT_FALSE(plugin->loadProgram(file, false));
+    fault::setFaultInjection(nullptr);
+
+    EXPECT_EQ(injectedLabels, std::vector<std::string>{"kestu::loadProgram"});
+    ASSERT_EQ(shownMessages().size(), 1u);
+    EXPECT_NE(shownMessages()[0].text.find("Access violation in kestu::loadProgram"), std::string::npos);
+    const auto log = entries();
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0][1], "Access violation in kestu::loadProgram");
+
+    // The host goes on: nothing was loaded, the voice renders, and the next load works.
+    char after[32] = {};
+    plugin->getProgramName(after);
+    EXPECT_STREQ(after, before);
+    EXPECT_EQ(plugin->getParameter(1), volume);
+    render(*plugin, 256);
+    EXPECT_TRUE(plugin->loadProgram(file, false));
+    EXPECT_EQ(entries().size(), 1u);
 }
 
 } // namespace

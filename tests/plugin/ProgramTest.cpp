@@ -4,7 +4,8 @@
 #include "PluginFixture.h"
 
 #include "platform/Resources.h"
-#include "programs/BankFile.h"
+#include "programs/BankFormat.h"
+#include "programs/ChunkLayout.h"
 
 #include <cstring>
 #include <string>

@@ -1,7 +1,8 @@
 // Bank file images read from memory: the layout, per-program parameter
 // counts, names, and damaged data that must be refused without reading past it.
 
-#include "programs/BankFile.h"
+#include "programs/BankFormat.h"
+#include "programs/ChunkLayout.h"
 
 #include <gtest/gtest.h>
 

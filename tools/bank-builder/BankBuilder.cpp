@@ -5,7 +5,8 @@
 // image. The names beside the values are checked against the parameter
 // table, so a value cannot silently land on the wrong parameter.
 
-#include "programs/BankFile.h"
+#include "programs/BankFormat.h"
+#include "programs/ChunkLayout.h"
 #include "programs/ParameterTable.h"
 
 #include <cerrno>
