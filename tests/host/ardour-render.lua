@@ -26,9 +26,9 @@ local wav_folder, wav_name = wav:match ("^(.*)/([^/]+)%.wav$")
 if not wav_folder then error ("KESTU_WAV must be an absolute path ending in .wav", 0) end
 
 -- Bounded waits: the Dummy backend runs in real time, so each of these
--- settles within a second or so; anything longer is a failure, not a hang.
+-- settles within a second or so; the bound only turns a hang into a failure.
 local function wait_for (what, condition)
-	for _ = 1, 500 do
+	for _ = 1, 3000 do
 		if condition () then return end
 		ARDOUR.LuaAPI.usleep (10000)
 	end

@@ -25,11 +25,17 @@ export HOME="$scratch/home"
 export XDG_CONFIG_HOME="$HOME/.config" XDG_CACHE_HOME="$HOME/.cache" XDG_DATA_HOME="$HOME/.local/share"
 mkdir -p "$HOME"
 
-# A sanitizer build of the plug-in needs its runtime loaded before the host;
-# the host's own leaks are not ours to report.
-preload=$(ldd "$library" | awk '/libasan|libubsan/ {print $3}' | tr '\n' ':')
+# With the address sanitizer's runtime preloaded, Debian 12's Ardour deadlocks
+# on glibc's locale locks before it runs a line of the script (it does so
+# without any plug-in), so an AddressSanitizer build cannot be rendered.
+if ldd "$library" | grep -q libasan; then
+    echo "Ardour cannot run with the address sanitizer preloaded"
+    exit 77
+fi
+# The undefined-behaviour sanitizer's runtime must be loaded before the host.
+preload=$(ldd "$library" | awk '/libubsan/ {print $3}' | tr '\n' ':')
 host() {
-    LD_PRELOAD="$preload" ASAN_OPTIONS=detect_leaks=0 "$@" </dev/null
+    LD_PRELOAD="$preload" "$@" </dev/null
 }
 
 LD_LIBRARY_PATH=/usr/lib/ardour7 host "$scanner" -f "$library"
