@@ -1,9 +1,9 @@
 #!/bin/sh
 # Installs the Debian packages Kestu needs, when they are missing.
 #   scripts/setup.sh          what building the plug-in and rendering need
-#   scripts/setup.sh --tests  also what the test suite needs (a real host and
-#                             Python to measure its renders,
-#                             comparison synths, a 32-bit compiler, clang)
+#   scripts/setup.sh --tests  also what the test suite needs (a real host,
+#                             Python to measure its renders, comparison
+#                             synths, a 32-bit compiler, clang)
 # Runs apt-get as root, or through sudo for another user.
 set -eu
 

@@ -1,7 +1,8 @@
 #!/bin/sh
 # Ardour renders a few notes through the plug-in, headless, and the exported
 # WAV is measured: each note must sound at its pitch, with silence before and
-# after. Ardour's Lua session tool never scans plug-ins itself: it reads the
+# after. A second argument keeps a copy of the WAV there, for listening.
+# Ardour's Lua session tool never scans plug-ins itself: it reads the
 # scanner's cache, and only trusts a record newer than the library.
 set -eu
 scanner=/usr/lib/ardour7/ardour-vst-scanner
@@ -50,4 +51,5 @@ LXVST_PATH=$(dirname "$library") KESTU_SESSION="$scratch/session" KESTU_WAV="$wa
 KESTU_NOTES="$notes" KESTU_LENGTH="$length" \
     host "$luasession" "$here/ardour-render.lua"
 [ -f "$wav" ] || { echo "Ardour exported nothing at $wav" >&2; exit 1; }
+[ $# -lt 2 ] || cp "$wav" "$2"
 python3 "$here/check-render.py" "$wav" "$notes"
