@@ -2,13 +2,14 @@
 # Installs the Debian packages Kestu needs, when they are missing.
 #   scripts/setup.sh          what building the plug-in and rendering need
 #   scripts/setup.sh --tests  also what the test suite needs (a real host,
-#                             comparison synths, a 32-bit compiler, clang)
+#                             Python to measure its renders, comparison
+#                             synths, a 32-bit compiler, clang)
 # Runs apt-get as root, or through sudo for another user.
 set -eu
 
 packages="cmake ninja-build g++ pkg-config libsndfile1-dev"
 if [ "${1:-}" = "--tests" ]; then
-    packages="$packages googletest libgtest-dev libbenchmark-dev g++-multilib ardour amsynth dpf-plugins-vst clang libclang-rt-14-dev"
+    packages="$packages googletest libgtest-dev libbenchmark-dev g++-multilib ardour python3 amsynth dpf-plugins-vst clang libclang-rt-14-dev"
 fi
 
 missing=""
