@@ -7,6 +7,8 @@
 
 #include "engine/TaylorSeries.h"
 
+#include <immintrin.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -36,8 +38,8 @@ template <typename T>
 }
 
 // Lanes of one pass: eight floats for the coefficients, four doubles for the
-// kernels. GCC's vector extensions compile to SSE2 pairs by default and to
-// whole AVX2 registers in the AVX2 clone of process().
+// kernels. GCC's vector extensions compile to SSE2 pairs on any x86-64; the
+// kernels also have an AVX2 form, chosen at load time where the CPU has it.
 using Floats8 = float __attribute__((vector_size(32)));
 using Ints8 = int32_t __attribute__((vector_size(32)));
 using Floats4 = float __attribute__((vector_size(16)));
@@ -108,6 +110,90 @@ template <typename V, typename T>
     const Doubles4 bounded = (k <= order) & (k >= -order) ? k : -order;
     return __builtin_convertvector(bounded, Floats4);
 }
+
+// The same with AVX2 instructions where the generic lowering is long-winded:
+// one conversion per vector, truncation by vroundpd (which equals the int64
+// truncation for every quotient below 2^63), |K| by masking the sign.
+__attribute__((target("avx2"))) [[gnu::always_inline]] inline Floats4 kernelsAvx2(Floats4 x, Floats4 kernelOrder)
+{
+    constexpr double kTwoPiD = 2.0 * std::numbers::pi;
+    const __m256d angle = _mm256_cvtps_pd(x);
+    const __m256d order = _mm256_cvtps_pd(kernelOrder);
+    const __m256d w = (angle + std::numbers::pi) * order;
+    const __m256d q = _mm256_round_pd(w / kTwoPiD, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
+    const __m256d remainder = w - q * kTwoPiD;
+    const __m256d wrapped = _mm256_blendv_pd(
+        _mm256_blendv_pd(remainder, remainder - kTwoPiD, _mm256_cmp_pd(remainder, _mm256_set1_pd(kTwoPiD), _CMP_GE_OQ)),
+        remainder + kTwoPiD, _mm256_cmp_pd(remainder, _mm256_setzero_pd(), _CMP_LT_OQ));
+    const __m256d r = wrapped - std::numbers::pi;
+    const __m256d k = taylor::cos16<__m256d, double>(r) / taylor::cos16<__m256d, double>(angle);
+    const __m256d magnitude = _mm256_andnot_pd(_mm256_set1_pd(-0.0), k);
+    const __m256d bounded = _mm256_blendv_pd(-order, k, _mm256_cmp_pd(magnitude, order, _CMP_LE_OQ));
+    return _mm256_cvtpd_ps(bounded);
+}
+
+// The kernels of a chunk, from each sample's half phase (and pulse angle) to
+// its impulse-train value y; `count` is a multiple of four.
+struct KernelInputs {
+    const float* half;
+    const float* pulseAngle;
+    const float* order;
+    const float* scale;
+    float* y;
+    int count;
+};
+
+// The loop is written out for each instruction set: GCC inlines a function
+// with AVX2 instructions only into one compiled for AVX2 as well.
+template <bool Pulse>
+void kernelPassGeneric(const KernelInputs& in)
+{
+    for (int g = 0; g < in.count; g += kLanes) {
+        const Floats4 h = load<Floats4>(in.half + g);
+        const Floats4 order = load<Floats4>(in.order + g);
+        const Floats4 scale = load<Floats4>(in.scale + g);
+        if constexpr (Pulse) {
+            const Floats4 p = load<Floats4>(in.pulseAngle + g);
+            store(in.y + g, (kernels(h + p, order) - kernels(h - p, order)) * scale);
+        } else {
+            store(in.y + g, (kernels(h + kSawOffset, order) + 1.0f) * scale);
+        }
+    }
+}
+
+template <bool Pulse>
+__attribute__((target("avx2"))) void kernelPassAvx2(const KernelInputs& in)
+{
+    for (int g = 0; g < in.count; g += kLanes) {
+        const Floats4 h = load<Floats4>(in.half + g);
+        const Floats4 order = load<Floats4>(in.order + g);
+        const Floats4 scale = load<Floats4>(in.scale + g);
+        if constexpr (Pulse) {
+            const Floats4 p = load<Floats4>(in.pulseAngle + g);
+            store(in.y + g, (kernelsAvx2(h + p, order) - kernelsAvx2(h - p, order)) * scale);
+        } else {
+            store(in.y + g, (kernelsAvx2(h + kSawOffset, order) + 1.0f) * scale);
+        }
+    }
+}
+
+using KernelPass = void (*)(const KernelInputs&);
+
+struct KernelPasses {
+    KernelPass saw;
+    KernelPass pulse;
+};
+
+// Chosen once, when the library loads, so the audio thread never asks.
+KernelPasses selectKernelPasses()
+{
+    __builtin_cpu_init();
+    if (__builtin_cpu_supports("avx2"))
+        return {kernelPassAvx2<false>, kernelPassAvx2<true>};
+    return {kernelPassGeneric<false>, kernelPassGeneric<true>};
+}
+
+const KernelPasses kKernelPasses = selectKernelPasses();
 
 } // namespace
 
@@ -252,26 +338,16 @@ template <bool Pulse>
 
     // 2. The kernels, four samples side by side.
     alignas(32) float y[kChunk];
+    alignas(32) float width[kChunk];
     if constexpr (Pulse) {
-        alignas(32) float width[kChunk];
         const float pulse = pulseWidth;
         for (int i = 0; i < n; ++i)
             width[i] = std::clamp((pulse + pulseOffset[i]) * kHalfPi, kMinPulseAngle, kMaxPulseAngle);
         for (int i = n; i < groups; ++i)
             width[i] = kMinPulseAngle;
-        for (int g = 0; g < groups; g += kLanes) {
-            const Floats4 h = load<Floats4>(half + g);
-            const Floats4 p = load<Floats4>(width + g);
-            const Floats4 order = load<Floats4>(chunk.order + g);
-            store(y + g, (kernels(h + p, order) - kernels(h - p, order)) * load<Floats4>(chunk.scale + g));
-        }
-    } else {
-        for (int g = 0; g < groups; g += kLanes) {
-            const Floats4 h = load<Floats4>(half + g);
-            const Floats4 order = load<Floats4>(chunk.order + g);
-            store(y + g, (kernels(h + kSawOffset, order) + 1.0f) * load<Floats4>(chunk.scale + g));
-        }
     }
+    const KernelInputs kernelInputs{half, width, chunk.order, chunk.scale, y, groups};
+    (Pulse ? kKernelPasses.pulse : kKernelPasses.saw)(kernelInputs);
 
     // 3. The leaky integrator and the limit fade, sample by sample.
     float integrator = Pulse ? pulseIntegrator : sawIntegrator;
@@ -305,7 +381,7 @@ template <bool Pulse>
         renderChunk<Pulse>(pitch + start, pulseOffset + start, out + start, std::min(kChunk, n - start));
 }
 
-__attribute__((target_clones("avx2", "default"))) void BandLimitedOscillator::process(const float* const* inputs,
+void BandLimitedOscillator::process(const float* const* inputs,
                                                                                        float* const* outputs, int n)
 {
     float* out = outputs[0];
