@@ -279,9 +279,13 @@ static_assert(BandLimitedOscillator::kChunk % kWide == 0);
         const Floats8 clamped = c >= 0.0f ? (kTop < c ? kTop : c) : 0.0f;
         store(index + i, __builtin_convertvector(roundToEven(clamped), Ints8));
     }
+    // The padding repeats the last index, so it changes nothing here.
+    Ints8 differs = {};
+    for (int i = 0; i < padded; i += kWide)
+        differs |= load<Ints8>(index + i) != cachedIndex;
     bool changed = false;
-    for (int i = 0; i < n; ++i)
-        changed |= index[i] != cachedIndex;
+    for (int l = 0; l < kWide; ++l)
+        changed |= differs[l] != 0;
 
     if (!changed) {
         const Floats8 zero = {};
@@ -354,14 +358,26 @@ template <bool Pulse>
     float gain = limitGain;
     float value = 0.0f;
     const float fadeStep = limitFadeStep;
-    for (int i = 0; i < n; ++i) {
-        integrator = integrator * kLeak + y[i];
-        value = integrator * kOutputGain;
-        if (chunk.above[i])
-            gain = std::max(0.0f, gain - fadeStep);
-        else if (gain < 1.0f)
-            gain = std::min(1.0f, gain + fadeStep);
-        out[i] = value * gain;
+    bool fading = gain != 1.0f;
+    for (int i = 0; i < n; ++i)
+        fading |= chunk.above[i] != 0;
+    if (!fading) {
+        // Full level throughout: value x 1 is value.
+        for (int i = 0; i < n; ++i) {
+            integrator = integrator * kLeak + y[i];
+            value = integrator * kOutputGain;
+            out[i] = value;
+        }
+    } else {
+        for (int i = 0; i < n; ++i) {
+            integrator = integrator * kLeak + y[i];
+            value = integrator * kOutputGain;
+            if (chunk.above[i])
+                gain = std::max(0.0f, gain - fadeStep);
+            else if (gain < 1.0f)
+                gain = std::min(1.0f, gain + fadeStep);
+            out[i] = value * gain;
+        }
     }
     limitGain = gain;
     if constexpr (Pulse) {
@@ -381,7 +397,9 @@ template <bool Pulse>
         renderChunk<Pulse>(pitch + start, pulseOffset + start, out + start, std::min(kChunk, n - start));
 }
 
-void BandLimitedOscillator::process(const float* const* inputs,
+// The passes around the kernels also gain from AVX2: the coefficients run
+// eight lanes in one register.
+__attribute__((target_clones("avx2", "default"))) void BandLimitedOscillator::process(const float* const* inputs,
                                                                                        float* const* outputs, int n)
 {
     float* out = outputs[0];
