@@ -83,15 +83,43 @@ constexpr float kInf = std::numeric_limits<float>::infinity();
 
 // ---------------------------------------------------------------------------
 
-// One stretch of a session: settings applied to both, then the signals.
-struct OscSegment {
+// One stretch of a session: settings applied to both, then the two input
+// signals (pitch and pulse width, or audio and cutoff offset).
+template <typename Fast, typename Plain>
+struct Segment {
     std::string name;
-    std::function<void(BandLimitedOscillator&)> applyFast;
-    std::function<void(reference::ReferenceOscillator&)> applyReference;
+    std::function<void(Fast&)> applyFast;
+    std::function<void(Plain&)> applyReference;
     std::size_t length;
-    std::function<float(std::size_t, Jitter&)> pitch;
-    std::function<float(std::size_t, Jitter&)> pwm;
+    std::function<float(std::size_t, Jitter&)> input0;
+    std::function<float(std::size_t, Jitter&)> input1;
 };
+
+// Runs the session through both in every block pattern; `sameState` compares
+// what the module exposes of its state after each segment.
+template <typename Fast, typename Plain, typename SameState>
+void expectSameBits(const std::vector<Segment<Fast, Plain>>& session, SameState sameState)
+{
+    for (const auto& pattern : kBlockPatterns) {
+        Fast fast;
+        Plain plain;
+        Jitter jitter;
+        for (const auto& seg : session) {
+            seg.applyFast(fast);
+            seg.applyReference(plain);
+            const Signal in0 = generate(seg.length, seg.input0, jitter);
+            const Signal in1 = generate(seg.length, seg.input1, jitter);
+            const Signal expected = run(plain, {&in0, &in1}, pattern);
+            const Signal actual = run(fast, {&in0, &in1}, pattern);
+            const std::string where = seg.name + ", first block " + std::to_string(pattern[0]);
+            ASSERT_EQ(firstDifference(actual, expected), -1) << where;
+            ASSERT_TRUE(sameState(fast, plain)) << where;
+        }
+    }
+}
+
+using OscSegment = Segment<BandLimitedOscillator, reference::ReferenceOscillator>;
+using DcfSegment = Segment<Dcf, reference::ReferenceDcf>;
 
 std::vector<OscSegment> oscillatorSession()
 {
@@ -138,37 +166,13 @@ std::vector<OscSegment> oscillatorSession()
 
 TEST(MatchesReference, OscillatorGivesTheSameBitsInEveryBlockPattern)
 {
-    const auto session = oscillatorSession();
-    for (const auto& pattern : kBlockPatterns) {
-        BandLimitedOscillator fast;
-        reference::ReferenceOscillator plain;
-        Jitter jitter;
-        for (const auto& seg : session) {
-            seg.applyFast(fast);
-            seg.applyReference(plain);
-            const Signal pitch = generate(seg.length, seg.pitch, jitter);
-            const Signal pwm = generate(seg.length, seg.pwm, jitter);
-            const Signal expected = run(plain, {&pitch, &pwm}, pattern);
-            const Signal actual = run(fast, {&pitch, &pwm}, pattern);
-            const std::string where = seg.name + ", first block " + std::to_string(pattern[0]);
-            ASSERT_EQ(firstDifference(actual, expected), -1) << where;
-            ASSERT_TRUE(sameBits(fast.currentPhase(), plain.currentPhase())) << where;
-            ASSERT_TRUE(sameBits(fast.currentPeriod(), plain.currentPeriod())) << where;
-            ASSERT_TRUE(sameBits(fast.currentHarmonicCount(), plain.currentHarmonicCount())) << where;
-        }
-    }
+    expectSameBits(oscillatorSession(), [](const auto& fast, const auto& plain) {
+        return sameBits(fast.currentPhase(), plain.currentPhase()) && sameBits(fast.currentPeriod(), plain.currentPeriod()) &&
+               sameBits(fast.currentHarmonicCount(), plain.currentHarmonicCount());
+    });
 }
 
 // ---------------------------------------------------------------------------
-
-struct DcfSegment {
-    std::string name;
-    std::function<void(Dcf&)> applyFast;
-    std::function<void(reference::ReferenceDcf&)> applyReference;
-    std::size_t length;
-    std::function<float(std::size_t, Jitter&)> audio;
-    std::function<float(std::size_t, Jitter&)> offset;
-};
 
 std::vector<DcfSegment> dcfSession()
 {
@@ -197,23 +201,9 @@ std::vector<DcfSegment> dcfSession()
 
 TEST(MatchesReference, FilterGivesTheSameBitsInEveryBlockPattern)
 {
-    const auto session = dcfSession();
-    for (const auto& pattern : kBlockPatterns) {
-        Dcf fast;
-        reference::ReferenceDcf plain;
-        Jitter jitter;
-        for (const auto& seg : session) {
-            seg.applyFast(fast);
-            seg.applyReference(plain);
-            const Signal audio = generate(seg.length, seg.audio, jitter);
-            const Signal offset = generate(seg.length, seg.offset, jitter);
-            const Signal expected = run(plain, {&audio, &offset}, pattern);
-            const Signal actual = run(fast, {&audio, &offset}, pattern);
-            const std::string where = seg.name + ", first block " + std::to_string(pattern[0]);
-            ASSERT_EQ(firstDifference(actual, expected), -1) << where;
-            ASSERT_TRUE(sameBits(fast.currentSmoothedCutoff(), plain.currentSmoothedCutoff())) << where;
-        }
-    }
+    expectSameBits(dcfSession(), [](const auto& fast, const auto& plain) {
+        return sameBits(fast.currentSmoothedCutoff(), plain.currentSmoothedCutoff());
+    });
 }
 
 } // namespace
