@@ -10,10 +10,16 @@
 /// in per sample, in cents, and is looked up in a one-cent table; period and
 /// harmonic count are recomputed only when the rounded cent index changes.
 ///
+/// Blocks run in chunks of kChunk samples, each in passes: the per-sample
+/// coefficients across the chunk, then groups of four samples whose kernels
+/// (in double precision) are evaluated side by side between the serial phase
+/// advance and the serial leaky integrator.
+///
 /// inputs: {pitch in cents, pulse-width offset}; outputs: {audio} (overwritten).
 class BandLimitedOscillator {
 public:
     static constexpr int kPitchTableSize = 16384;
+    static constexpr int kChunk = 64;
 
     BandLimitedOscillator();
 
@@ -29,11 +35,14 @@ public:
     float tableFrequency(int index) const { return pitchTable[index]; }
 
 private:
+    struct Chunk;
+
     template <bool Pulse>
     void render(const float* pitch, const float* pulseOffset, float* out, int n);
-    void selectCoefficients(float cents);
+    template <bool Pulse>
+    void renderChunk(const float* pitch, const float* pulseOffset, float* out, int n);
+    void prepareChunk(const float* pitch, int n, Chunk& chunk);
     void updateCoefficients(int32_t index);
-    float kernel(float x) const;
 
     float sampleRate = 44100.0f;
     float pulseWidth = 0.5f;

@@ -1,0 +1,209 @@
+// The optimised modules against their plain per-sample forms: long, varied
+// signals in blocks of every awkward size must give the same bits.
+
+#include "engine/BandLimitedOscillator.h"
+#include "engine/Dcf.h"
+#include "reference/ReferenceDcf.h"
+#include "reference/ReferenceOscillator.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <limits>
+#include <numbers>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Signal = std::vector<float>;
+
+// Block-size patterns a host might use; each cycles over the whole signal.
+const std::vector<std::vector<int>> kBlockPatterns = {
+    {1}, {7}, {256}, {4096}, {1, 7, 64, 65, 255, 256, 300, 4096, 13, 2},
+};
+
+// Deterministic noise in -1..1.
+struct Jitter {
+    std::uint32_t state = 12345;
+    float operator()()
+    {
+        state = state * 1664525u + 1013904223u;
+        return float(std::int32_t(state)) * 4.656613e-10f;
+    }
+};
+
+// Runs a module over the inputs in blocks cycling through `pattern`.
+template <typename Module>
+Signal run(Module& module, const std::vector<const Signal*>& inputs, const std::vector<int>& pattern)
+{
+    const std::size_t length = inputs[0]->size();
+    Signal out(length);
+    std::size_t next = 0;
+    for (std::size_t start = 0; start < length;) {
+        const int n = int(std::min<std::size_t>(std::size_t(pattern[next++ % pattern.size()]), length - start));
+        std::vector<const float*> in;
+        for (const Signal* s : inputs)
+            in.push_back(s->data() + start);
+        float* outs[] = {out.data() + start};
+        module.process(in.data(), outs, n);
+        start += std::size_t(n);
+    }
+    return out;
+}
+
+// First sample whose bits differ, or -1.
+long firstDifference(const Signal& a, const Signal& b)
+{
+    if (a.size() != b.size())
+        return 0;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (std::memcmp(&a[i], &b[i], sizeof(float)) != 0)
+            return long(i);
+    return -1;
+}
+
+bool sameBits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+Signal generate(std::size_t length, const std::function<float(std::size_t, Jitter&)>& f, Jitter& jitter)
+{
+    Signal s(length);
+    for (std::size_t i = 0; i < length; ++i)
+        s[i] = f(i, jitter);
+    return s;
+}
+
+double sine(std::size_t i, double cyclesPerSample) { return std::sin(2.0 * std::numbers::pi * cyclesPerSample * double(i)); }
+
+constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+constexpr float kInf = std::numeric_limits<float>::infinity();
+
+// ---------------------------------------------------------------------------
+
+// One stretch of a session: settings applied to both, then the two input
+// signals (pitch and pulse width, or audio and cutoff offset).
+template <typename Fast, typename Plain>
+struct Segment {
+    std::string name;
+    std::function<void(Fast&)> applyFast;
+    std::function<void(Plain&)> applyReference;
+    std::size_t length;
+    std::function<float(std::size_t, Jitter&)> input0;
+    std::function<float(std::size_t, Jitter&)> input1;
+};
+
+// Runs the session through both in every block pattern; `sameState` compares
+// what the module exposes of its state after each segment.
+template <typename Fast, typename Plain, typename SameState>
+void expectSameBits(const std::vector<Segment<Fast, Plain>>& session, SameState sameState)
+{
+    for (const auto& pattern : kBlockPatterns) {
+        Fast fast;
+        Plain plain;
+        Jitter jitter;
+        for (const auto& seg : session) {
+            seg.applyFast(fast);
+            seg.applyReference(plain);
+            const Signal in0 = generate(seg.length, seg.input0, jitter);
+            const Signal in1 = generate(seg.length, seg.input1, jitter);
+            const Signal expected = run(plain, {&in0, &in1}, pattern);
+            const Signal actual = run(fast, {&in0, &in1}, pattern);
+            const std::string where = seg.name + ", first block " + std::to_string(pattern[0]);
+            ASSERT_EQ(firstDifference(actual, expected), -1) << where;
+            ASSERT_TRUE(sameState(fast, plain)) << where;
+        }
+    }
+}
+
+using OscSegment = Segment<BandLimitedOscillator, reference::ReferenceOscillator>;
+using DcfSegment = Segment<Dcf, reference::ReferenceDcf>;
+
+std::vector<OscSegment> oscillatorSession()
+{
+    auto segment = [](std::string name, auto setup, std::size_t length, auto pitch, auto pwm) {
+        return OscSegment{std::move(name), setup, setup, length, pitch, pwm};
+    };
+    std::vector<OscSegment> s;
+    // The whole table and beyond, the index moving every sample.
+    s.push_back(segment("pulse sweep up 44.1k", [](auto& o) { o.setSampleRate(44100.0f); o.set(0, 1.0f); o.set(3, 0.5f); }, 90000,
+                        [](std::size_t i, Jitter& j) { return -600.0f + 17600.0f * float(i) / 90000.0f + 3.0f * j(); },
+                        [](std::size_t i, Jitter& j) { return float(0.7 * sine(i, 1.0 / 3000.0)) + 0.05f * j(); }));
+    s.push_back(segment("saw sweep down 44.1k", [](auto& o) { o.set(0, 0.0f); }, 90000,
+                        [](std::size_t i, Jitter& j) { return 17000.0f - 17600.0f * float(i) / 90000.0f + 3.0f * j(); },
+                        [](std::size_t, Jitter&) { return 0.0f; }));
+    s.push_back(segment("silent", [](auto& o) { o.set(0, 2.0f); }, 3000,
+                        [](std::size_t, Jitter& j) { return 6000.0f + 100.0f * j(); },
+                        [](std::size_t, Jitter& j) { return j(); }));
+    // Every 6th note with vibrato, each held long enough to cycle.
+    s.push_back(segment("pulse vibrato notes 48k", [](auto& o) { o.setSampleRate(48000.0f); o.set(0, 1.0f); o.set(3, 0.3f); }, 17 * 3000,
+                        [](std::size_t i, Jitter&) { return float(2400 + 600 * int(i / 3000)) + float(40.0 * sine(i, 6.0 / 48000.0)); },
+                        [](std::size_t i, Jitter&) { return float(0.25 * sine(i, 2.0 / 48000.0)); }));
+    // Back and forth over the harmonic limit: the fade out and in, mid-block.
+    s.push_back(segment("saw across the limit 96k", [](auto& o) { o.setSampleRate(96000.0f); o.set(0, 0.0f); }, 60000,
+                        [](std::size_t i, Jitter&) { return 14950.0f + float(900.0 * sine(i, 1.0 / 7000.0)); },
+                        [](std::size_t, Jitter&) { return 0.0f; }));
+    s.push_back(segment("pulse across the limit 22.05k, transposed", [](auto& o) { o.setSampleRate(22050.0f); o.set(0, 1.0f); o.set(1, 12.0f); o.set(2, -33.0f); }, 40000,
+                        [](std::size_t i, Jitter& j) { return 11200.0f + float(700.0 * sine(i, 1.0 / 5000.0)) + j(); },
+                        [](std::size_t i, Jitter&) { return float(sine(i, 1.0 / 900.0)); }));
+    // Many harmonics: the largest kernel orders.
+    s.push_back(segment("low saw 192k", [](auto& o) { o.setSampleRate(192000.0f); o.set(0, 0.0f); o.set(1, 0.0f); o.set(2, 0.0f); }, 50000,
+                        [](std::size_t i, Jitter& j) { return 300.0f + float(300.0 * sine(i, 1.0 / 20000.0)) + 2.0f * j(); },
+                        [](std::size_t, Jitter&) { return 0.0f; }));
+    s.push_back(segment("steady pulse 44.1k, extreme widths", [](auto& o) { o.setSampleRate(44100.0f); o.set(0, 1.0f); o.set(3, 1.0f); }, 20000,
+                        [](std::size_t i, Jitter&) { return i < 10000 ? 6900.0f : 3600.4f; },
+                        [](std::size_t i, Jitter&) { return i < 5000 ? 0.0f : float(4.0 * sine(i, 1.0 / 1500.0)); }));
+    s.push_back(segment("values that are not numbers", [](auto& o) { o.set(3, 0.5f); }, 4000,
+                        [](std::size_t i, Jitter&) { const float v[] = {kNaN, kInf, -kInf, 6000.0f, 1e30f, -1e30f, 7000.5f}; return v[(i / 3) % 7]; },
+                        [](std::size_t i, Jitter&) { const float v[] = {0.0f, kNaN, kInf, -kInf, 0.2f}; return v[(i / 5) % 5]; }));
+    s.push_back(segment("saw after all that", [](auto& o) { o.set(0, 0.0f); o.set(1, -5.0f); }, 8000,
+                        [](std::size_t i, Jitter& j) { return 7000.0f + float(60.0 * sine(i, 5.0 / 44100.0)) + j(); },
+                        [](std::size_t, Jitter&) { return 0.0f; }));
+    return s;
+}
+
+TEST(MatchesReference, OscillatorGivesTheSameBitsInEveryBlockPattern)
+{
+    expectSameBits(oscillatorSession(), [](const auto& fast, const auto& plain) {
+        return sameBits(fast.currentPhase(), plain.currentPhase()) && sameBits(fast.currentPeriod(), plain.currentPeriod()) &&
+               sameBits(fast.currentHarmonicCount(), plain.currentHarmonicCount());
+    });
+}
+
+// ---------------------------------------------------------------------------
+
+std::vector<DcfSegment> dcfSession()
+{
+    auto segment = [](std::string name, auto setup, std::size_t length, auto audio, auto offset) {
+        return DcfSegment{std::move(name), setup, setup, length, audio, offset};
+    };
+    auto noise = [](std::size_t, Jitter& j) { return j(); };
+    auto saw = [](std::size_t i, Jitter&) { return float(i % 173) / 86.5f - 1.0f; };
+    std::vector<DcfSegment> s;
+    s.push_back(segment("resonant low-pass, swept every sample", [](auto& f) { f.setSampleRate(44100.0f); f.set(0, 0.0f); f.set(1, 0.3f); f.set(2, 0.9f); f.set(3, 0.0f); f.reset(); }, 60000,
+                        saw, [](std::size_t i, Jitter& j) { return float(0.6 * std::exp(-double(i) / 9000.0) + 0.1 * sine(i, 1.0 / 4000.0)) + 0.002f * j(); }));
+    s.push_back(segment("steady cutoff, gliding parameter", [](auto& f) { f.set(1, 0.8f); }, 20000,
+                        noise, [](std::size_t, Jitter&) { return 0.0f; }));
+    s.push_back(segment("normalised high-pass", [](auto& f) { f.set(0, 1.0f); f.set(3, 1.0f); f.set(2, 0.5f); }, 30000,
+                        noise, [](std::size_t i, Jitter& j) { return float(0.4 * sine(i, 1.0 / 3000.0)) + 0.01f * j(); }));
+    s.push_back(segment("normalised low-pass beyond the table ends", [](auto& f) { f.set(0, 0.0f); }, 30000,
+                        saw, [](std::size_t i, Jitter&) { return float(1.8 * sine(i, 1.0 / 6000.0)); }));
+    s.push_back(segment("plain high-pass 96k after a reset", [](auto& f) { f.setSampleRate(96000.0f); f.set(0, 1.0f); f.set(3, 0.0f); f.set(1, 0.1f); f.reset(); }, 30000,
+                        saw, [](std::size_t i, Jitter& j) { return float(0.5 + 0.5 * sine(i, 1.0 / 9000.0)) + 0.001f * j(); }));
+    s.push_back(segment("offsets that are not numbers", [](auto& f) { f.setSampleRate(48000.0f); f.set(0, 0.0f); f.set(2, 0.2f); }, 4000,
+                        noise, [](std::size_t i, Jitter&) { const float v[] = {kNaN, kInf, -kInf, 0.3f, 1e30f, -1e30f, 0.25f}; return v[(i / 4) % 7]; }));
+    s.push_back(segment("silence", [](auto& f) { f.set(1, 0.5f); }, 20000,
+                        [](std::size_t, Jitter&) { return 0.0f; }, [](std::size_t, Jitter&) { return 0.0f; }));
+    return s;
+}
+
+TEST(MatchesReference, FilterGivesTheSameBitsInEveryBlockPattern)
+{
+    expectSameBits(dcfSession(), [](const auto& fast, const auto& plain) {
+        return sameBits(fast.currentSmoothedCutoff(), plain.currentSmoothedCutoff());
+    });
+}
+
+} // namespace
