@@ -111,89 +111,137 @@ template <typename V, typename T>
     return __builtin_convertvector(bounded, Floats4);
 }
 
-// The same with AVX2 instructions where the generic lowering is long-winded:
-// one conversion per vector, truncation by vroundpd (which equals the int64
-// truncation for every quotient below 2^63), |K| by masking the sign.
-__attribute__((target("avx2"))) [[gnu::always_inline]] inline Floats4 kernelsAvx2(Floats4 x, Floats4 kernelOrder)
+// N vectors of four doubles, each operation applied to all of them before the
+// next: the kernels' chains (two divisions and two 17-step polynomials each)
+// then reach the core side by side, and overlap, rather than one after another
+// through a scheduler that a single chain fills.
+template <int N>
+struct Wide {
+    Doubles4 v[N];
+};
+
+#define KESTU_WIDE_OPERATOR(op)                                                                                        \
+    template <int N>                                                                                                   \
+    [[gnu::always_inline]] inline Wide<N> operator op(Wide<N> a, Wide<N> b)                                            \
+    {                                                                                                                  \
+        for (int j = 0; j < N; ++j)                                                                                    \
+            a.v[j] = a.v[j] op b.v[j];                                                                                 \
+        return a;                                                                                                      \
+    }                                                                                                                  \
+    template <int N>                                                                                                   \
+    [[gnu::always_inline]] inline Wide<N> operator op(Wide<N> a, double b)                                             \
+    {                                                                                                                  \
+        for (int j = 0; j < N; ++j)                                                                                    \
+            a.v[j] = a.v[j] op b;                                                                                      \
+        return a;                                                                                                      \
+    }
+KESTU_WIDE_OPERATOR(+)
+KESTU_WIDE_OPERATOR(-)
+KESTU_WIDE_OPERATOR(*)
+KESTU_WIDE_OPERATOR(/)
+#undef KESTU_WIDE_OPERATOR
+
+// The same as `kernels`, N vectors in step, with AVX2 instructions where the
+// generic lowering is long-winded: one conversion per vector, truncation by
+// vroundpd (which equals the int64 truncation for every quotient below 2^63),
+// |K| by masking the sign. Not forced inline: a function for AVX2 inlines only
+// into another one, which the flattened entry point below is.
+template <int N>
+__attribute__((target("avx2"))) inline void kernelsAvx2(const Floats4* x, const Floats4* kernelOrder, Floats4* k)
 {
     constexpr double kTwoPiD = 2.0 * std::numbers::pi;
-    const __m256d angle = _mm256_cvtps_pd(x);
-    const __m256d order = _mm256_cvtps_pd(kernelOrder);
-    const __m256d w = (angle + std::numbers::pi) * order;
-    const __m256d q = _mm256_round_pd(w / kTwoPiD, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
-    const __m256d remainder = w - q * kTwoPiD;
-    const __m256d wrapped = _mm256_blendv_pd(
-        _mm256_blendv_pd(remainder, remainder - kTwoPiD, _mm256_cmp_pd(remainder, _mm256_set1_pd(kTwoPiD), _CMP_GE_OQ)),
-        remainder + kTwoPiD, _mm256_cmp_pd(remainder, _mm256_setzero_pd(), _CMP_LT_OQ));
-    const __m256d r = wrapped - std::numbers::pi;
-    const __m256d k = taylor::cos16<__m256d, double>(r) / taylor::cos16<__m256d, double>(angle);
-    const __m256d magnitude = _mm256_andnot_pd(_mm256_set1_pd(-0.0), k);
-    const __m256d bounded = _mm256_blendv_pd(-order, k, _mm256_cmp_pd(magnitude, order, _CMP_LE_OQ));
-    return _mm256_cvtpd_ps(bounded);
-}
-
-// The kernels of a chunk, from each sample's half phase (and pulse angle) to
-// its impulse-train value y; `count` is a multiple of four.
-struct KernelInputs {
-    const float* half;
-    const float* pulseAngle;
-    const float* order;
-    const float* scale;
-    float* y;
-    int count;
-};
-
-// The loop is written out for each instruction set: GCC inlines a function
-// with AVX2 instructions only into one compiled for AVX2 as well.
-template <bool Pulse>
-void kernelPassGeneric(const KernelInputs& in)
-{
-    for (int g = 0; g < in.count; g += kLanes) {
-        const Floats4 h = load<Floats4>(in.half + g);
-        const Floats4 order = load<Floats4>(in.order + g);
-        const Floats4 scale = load<Floats4>(in.scale + g);
-        if constexpr (Pulse) {
-            const Floats4 p = load<Floats4>(in.pulseAngle + g);
-            store(in.y + g, (kernels(h + p, order) - kernels(h - p, order)) * scale);
-        } else {
-            store(in.y + g, (kernels(h + kSawOffset, order) + 1.0f) * scale);
-        }
+    Wide<N> angle;
+    Wide<N> order;
+    for (int j = 0; j < N; ++j) {
+        angle.v[j] = Doubles4(_mm256_cvtps_pd(x[j]));
+        order.v[j] = Doubles4(_mm256_cvtps_pd(kernelOrder[j]));
+    }
+    const Wide<N> w = (angle + std::numbers::pi) * order;
+    Wide<N> q = w / kTwoPiD;
+    for (int j = 0; j < N; ++j)
+        q.v[j] = Doubles4(_mm256_round_pd(__m256d(q.v[j]), _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC));
+    const Wide<N> remainder = w - q * kTwoPiD;
+    Wide<N> r;
+    for (int j = 0; j < N; ++j) {
+        const __m256d m = __m256d(remainder.v[j]);
+        const __m256d wrapped = _mm256_blendv_pd(
+            _mm256_blendv_pd(m, m - kTwoPiD, _mm256_cmp_pd(m, _mm256_set1_pd(kTwoPiD), _CMP_GE_OQ)), m + kTwoPiD,
+            _mm256_cmp_pd(m, _mm256_setzero_pd(), _CMP_LT_OQ));
+        r.v[j] = Doubles4(wrapped - std::numbers::pi);
+    }
+    const Wide<N> quotient = taylor::cos16<Wide<N>, double>(r) / taylor::cos16<Wide<N>, double>(angle);
+    for (int j = 0; j < N; ++j) {
+        const __m256d value = __m256d(quotient.v[j]);
+        const __m256d bound = __m256d(order.v[j]);
+        const __m256d magnitude = _mm256_andnot_pd(_mm256_set1_pd(-0.0), value);
+        k[j] = _mm256_cvtpd_ps(_mm256_blendv_pd(-bound, value, _mm256_cmp_pd(magnitude, bound, _CMP_LE_OQ)));
     }
 }
 
-template <bool Pulse>
-__attribute__((target("avx2"))) void kernelPassAvx2(const KernelInputs& in)
+// Samples per pipeline step: two groups, whose kernels run in step.
+constexpr int kStep = 2 * kLanes;
+
+// Per-sample values of the pipeline below, two chunks deep: the chunk the
+// phase stage prepares never overwrites samples the later stages still read.
+struct Ring {
+    static constexpr int kSize = 2 * BandLimitedOscillator::kChunk;
+    alignas(32) float increment[kSize];
+    alignas(32) float order[kSize];
+    alignas(32) float scale[kSize];
+    alignas(32) int32_t above[kSize];
+    alignas(32) float half[kSize];
+    alignas(32) float width[kSize];
+    alignas(32) float y[kSize];
+};
+static_assert(BandLimitedOscillator::kChunk % kStep == 0);
+
+// One step's impulse-train values y from its half phases (and pulse angles).
+template <bool Pulse, bool Avx2>
+inline void kernelStep(Ring& r, int at)
 {
-    for (int g = 0; g < in.count; g += kLanes) {
-        const Floats4 h = load<Floats4>(in.half + g);
-        const Floats4 order = load<Floats4>(in.order + g);
-        const Floats4 scale = load<Floats4>(in.scale + g);
+    constexpr int kGroups = kStep / kLanes;
+    Floats4 h[kGroups], order[kGroups], scale[kGroups], p[kGroups];
+    for (int g = 0; g < kGroups; ++g) {
+        h[g] = load<Floats4>(r.half + at + g * kLanes);
+        order[g] = load<Floats4>(r.order + at + g * kLanes);
+        scale[g] = load<Floats4>(r.scale + at + g * kLanes);
+        if constexpr (Pulse)
+            p[g] = load<Floats4>(r.width + at + g * kLanes);
+    }
+    constexpr int kTrains = Pulse ? 2 * kGroups : kGroups;
+    Floats4 x[kTrains], orders[kTrains], k[kTrains];
+    for (int g = 0; g < kGroups; ++g) {
         if constexpr (Pulse) {
-            const Floats4 p = load<Floats4>(in.pulseAngle + g);
-            store(in.y + g, (kernelsAvx2(h + p, order) - kernelsAvx2(h - p, order)) * scale);
+            x[2 * g] = h[g] + p[g];
+            x[2 * g + 1] = h[g] - p[g];
+            orders[2 * g] = orders[2 * g + 1] = order[g];
         } else {
-            store(in.y + g, (kernelsAvx2(h + kSawOffset, order) + 1.0f) * scale);
+            x[g] = h[g] + kSawOffset;
+            orders[g] = order[g];
         }
     }
+    if constexpr (Avx2) {
+        kernelsAvx2<kTrains>(x, orders, k);
+    } else {
+        for (int t = 0; t < kTrains; ++t)
+            k[t] = kernels(x[t], orders[t]);
+    }
+    for (int g = 0; g < kGroups; ++g) {
+        if constexpr (Pulse)
+            store(r.y + at + g * kLanes, (k[2 * g] - k[2 * g + 1]) * scale[g]);
+        else
+            store(r.y + at + g * kLanes, (k[g] + 1.0f) * scale[g]);
+    }
 }
-
-using KernelPass = void (*)(const KernelInputs&);
-
-struct KernelPasses {
-    KernelPass saw;
-    KernelPass pulse;
-};
 
 // Chosen once, when the library loads, so the audio thread never asks.
-KernelPasses selectKernelPasses()
+bool selectAvx2()
 {
     __builtin_cpu_init();
-    if (__builtin_cpu_supports("avx2"))
-        return {kernelPassAvx2<false>, kernelPassAvx2<true>};
-    return {kernelPassGeneric<false>, kernelPassGeneric<true>};
+    return __builtin_cpu_supports("avx2");
 }
 
-const KernelPasses kKernelPasses = selectKernelPasses();
+const bool kAvx2 = selectAvx2();
 
 } // namespace
 
@@ -250,19 +298,13 @@ void BandLimitedOscillator::updateCoefficients(int32_t index)
     kernelScale = 0.5f / harmonicCount;
 }
 
-// Per-sample inputs of one chunk, padded to whole vectors.
-struct BandLimitedOscillator::Chunk {
-    alignas(32) float increment[kChunk];
-    alignas(32) float order[kChunk];
-    alignas(32) float scale[kChunk];
-    alignas(32) int32_t above[kChunk];
-};
 static_assert(BandLimitedOscillator::kChunk % kWide == 0);
 
 // Coefficients of every sample of the chunk. They depend on the rounded cent
 // alone, so computing them for each sample equals recomputing them on every
 // index change; a chunk that stays on the cached index skips the work.
-[[gnu::always_inline]] inline void BandLimitedOscillator::prepareChunk(const float* pitch, int n, Chunk& chunk)
+[[gnu::always_inline]] inline void BandLimitedOscillator::prepareChunk(const float* pitch, int n, float* increment, float* order,
+                                                                          float* scale, int32_t* above)
 {
     const int padded = (n + kWide - 1) / kWide * kWide;
     alignas(32) float cents[kChunk];
@@ -290,10 +332,10 @@ static_assert(BandLimitedOscillator::kChunk % kWide == 0);
     if (!changed) {
         const Floats8 zero = {};
         for (int i = 0; i < padded; i += kWide) {
-            store(chunk.increment + i, zero + phaseIncrement);
-            store(chunk.order + i, zero + kernelOrder);
-            store(chunk.scale + i, zero + kernelScale);
-            store(chunk.above + i, Ints8{} + aboveLimit);
+            store(increment + i, zero + phaseIncrement);
+            store(order + i, zero + kernelOrder);
+            store(scale + i, zero + kernelScale);
+            store(above + i, Ints8{} + aboveLimit);
         }
         return;
     }
@@ -304,81 +346,111 @@ static_assert(BandLimitedOscillator::kChunk % kWide == 0);
         for (int l = 0; l < kWide; ++l)
             f[l] = pitchTable[index[i + l]];
         Floats8 h = floorPositive(limit / f);
-        const Ints8 above = h < 1.0f;
-        f = above ? limit : f;
-        h = above ? 1.0f : h;
+        const Ints8 beyond = h < 1.0f;
+        f = beyond ? limit : f;
+        h = beyond ? 1.0f : h;
         const Floats8 period = rate / f;
         const Floats8 harmonics = 2.0f * floorPositive((h - 1.0f) / 2.0f) + 1.0f;
-        store(chunk.increment + i, kTwoPi / period);
-        store(chunk.order + i, 2.0f * harmonics + 1.0f);
-        store(chunk.scale + i, 0.5f / harmonics);
-        store(chunk.above + i, above & 1);
+        store(increment + i, kTwoPi / period);
+        store(order + i, 2.0f * harmonics + 1.0f);
+        store(scale + i, 0.5f / harmonics);
+        store(above + i, beyond & 1);
     }
     // The fields describe the last sample's index, as if updated sample by sample.
     updateCoefficients(index[n - 1]);
 }
 
-template <bool Pulse>
-[[gnu::always_inline]] inline void BandLimitedOscillator::renderChunk(const float* pitch, const float* pulseOffset,
-                                                                      float* out, int n)
+// The block as a software pipeline over steps of kStep samples: each step
+// advances the phase of its samples, evaluates the kernels of the step before
+// and runs the integrator over the samples kLag steps behind. The three are
+// independent, so the core overlaps the two serial chains with the kernels'
+// long latency instead of waiting out each pass in turn; every sample still
+// sees the same operations in the same order.
+template <bool Pulse, bool Avx2>
+[[gnu::always_inline]] inline void BandLimitedOscillator::render(const float* pitch, const float* pulseOffset, float* out,
+                                                                 int n)
 {
-    Chunk chunk;
-    prepareChunk(pitch, n, chunk);
-    const int groups = (n + kLanes - 1) / kLanes * kLanes;
+    constexpr int kLag = 3;
+    static_assert(kLag * kStep <= kChunk, "the ring holds one chunk behind the phase stage");
+    Ring r;
+    const int steps = (n + kStep - 1) / kStep;
 
     // The serial parts run on locals: the output could alias the members.
-    // 1. The phase, sample by sample; each kernel needs only its own.
-    alignas(32) float half[kChunk];
     float theta = phase;
-    for (int i = 0; i < n; ++i) {
-        half[i] = theta / 2.0f;
-        theta = theta + chunk.increment[i];
-        if (theta > kPi)
-            theta = theta - kTwoPi;
-    }
-    for (int i = n; i < groups; ++i)
-        half[i] = 0.0f;
-    phase = theta;
-
-    // 2. The kernels, four samples side by side.
-    alignas(32) float y[kChunk];
-    alignas(32) float width[kChunk];
-    if constexpr (Pulse) {
-        const float pulse = pulseWidth;
-        for (int i = 0; i < n; ++i)
-            width[i] = std::clamp((pulse + pulseOffset[i]) * kHalfPi, kMinPulseAngle, kMaxPulseAngle);
-        for (int i = n; i < groups; ++i)
-            width[i] = kMinPulseAngle;
-    }
-    const KernelInputs kernelInputs{half, width, chunk.order, chunk.scale, y, groups};
-    (Pulse ? kKernelPasses.pulse : kKernelPasses.saw)(kernelInputs);
-
-    // 3. The leaky integrator and the limit fade, sample by sample.
     float integrator = Pulse ? pulseIntegrator : sawIntegrator;
     float gain = limitGain;
     float value = 0.0f;
     const float fadeStep = limitFadeStep;
-    bool fading = gain != 1.0f;
-    for (int i = 0; i < n; ++i)
-        fading |= chunk.above[i] != 0;
-    if (!fading) {
-        // Full level throughout: value x 1 is value.
-        for (int i = 0; i < n; ++i) {
-            integrator = integrator * kLeak + y[i];
-            value = integrator * kOutputGain;
-            out[i] = value;
+    const float pulse = pulseWidth;
+
+    // Stage 1: a new chunk's coefficients and pulse angles where one starts,
+    // then the phase of step g, `count` samples of it.
+    const auto advance = [&](int g, int count) {
+        const int first = g * kStep;
+        const int at = first & (Ring::kSize - 1);
+        if ((first & (kChunk - 1)) == 0) {
+            const int length = std::min(kChunk, n - first);
+            prepareChunk(pitch + first, length, r.increment + at, r.order + at, r.scale + at, r.above + at);
+            if constexpr (Pulse) {
+                for (int i = 0; i < length; ++i)
+                    r.width[at + i] =
+                        std::clamp((pulse + pulseOffset[first + i]) * kHalfPi, kMinPulseAngle, kMaxPulseAngle);
+                for (int i = length; i < (length + kStep - 1) / kStep * kStep; ++i)
+                    r.width[at + i] = kMinPulseAngle;
+            }
         }
-    } else {
-        for (int i = 0; i < n; ++i) {
-            integrator = integrator * kLeak + y[i];
+        // Gathered in a register and stored whole: four scalar stores read
+        // back at once by the kernels would stall the load.
+        Floats8 half = {};
+        for (int i = 0; i < count; ++i) {
+            half[i] = theta / 2.0f;
+            theta = theta + r.increment[at + i];
+            if (theta > kPi)
+                theta = theta - kTwoPi;
+        }
+        store(r.half + at, half);
+    };
+    // Stage 3: the integrator and the limit fade over `count` samples of step
+    // g. The fade runs on every sample, as in the plain form: at full level
+    // outside the limit the gain stays 1.
+    const auto integrate = [&](int g, int count) {
+        const int first = g * kStep;
+        const int at = first & (Ring::kSize - 1);
+        for (int i = 0; i < count; ++i) {
+            integrator = integrator * kLeak + r.y[at + i];
             value = integrator * kOutputGain;
-            if (chunk.above[i])
+            if (r.above[at + i])
                 gain = std::max(0.0f, gain - fadeStep);
             else if (gain < 1.0f)
                 gain = std::min(1.0f, gain + fadeStep);
-            out[i] = value * gain;
+            out[first + i] = value * gain;
         }
+    };
+    const auto kernel = [&](int g) { kernelStep<Pulse, Avx2>(r, (g * kStep) & (Ring::kSize - 1)); };
+    // Any step, including the partly filled ones at either end.
+    const auto anyStep = [&](int step) {
+        if (step < steps)
+            advance(step, std::min(kStep, n - step * kStep));
+        if (step >= 1 && step <= steps)
+            kernel(step - 1);
+        if (step >= kLag)
+            integrate(step - kLag, std::min(kStep, n - (step - kLag) * kStep));
+    };
+
+    const int whole = n / kStep;
+    int step = 0;
+    for (; step < std::min(kLag, steps + kLag); ++step)
+        anyStep(step);
+    // Every stage on whole steps.
+    for (; step < whole; ++step) {
+        advance(step, kStep);
+        kernel(step - 1);
+        integrate(step - kLag, kStep);
     }
+    for (; step < steps + kLag; ++step)
+        anyStep(step);
+
+    phase = theta;
     limitGain = gain;
     if constexpr (Pulse) {
         pulseIntegrator = integrator;
@@ -389,18 +461,9 @@ template <bool Pulse>
     }
 }
 
-template <bool Pulse>
-[[gnu::always_inline]] inline void BandLimitedOscillator::render(const float* pitch, const float* pulseOffset, float* out,
-                                                                 int n)
-{
-    for (int start = 0; start < n; start += kChunk)
-        renderChunk<Pulse>(pitch + start, pulseOffset + start, out + start, std::min(kChunk, n - start));
-}
-
-// The passes around the kernels also gain from AVX2: the coefficients run
-// eight lanes in one register.
-__attribute__((target_clones("avx2", "default"))) void BandLimitedOscillator::process(const float* const* inputs,
-                                                                                       float* const* outputs, int n)
+template <bool Avx2>
+[[gnu::always_inline]] inline void BandLimitedOscillator::processWith(const float* const* inputs, float* const* outputs,
+                                                                      int n)
 {
     float* out = outputs[0];
     const int32_t shape = waveform;
@@ -411,7 +474,29 @@ __attribute__((target_clones("avx2", "default"))) void BandLimitedOscillator::pr
     if (phase > kPi)
         phase = phase - kTwoPi;
     if (shape == 0)
-        render<false>(inputs[0], inputs[1], out, n);
+        render<false, Avx2>(inputs[0], inputs[1], out, n);
     else
-        render<true>(inputs[0], inputs[1], out, n);
+        render<true, Avx2>(inputs[0], inputs[1], out, n);
+}
+
+// Flattened, so the kernels for AVX2 (and the vector passes around them, eight
+// lanes wide) inline into the pipeline compiled for AVX2.
+__attribute__((target("avx2"), flatten)) void BandLimitedOscillator::processAvx2(const float* const* inputs,
+                                                                                  float* const* outputs, int n)
+{
+    processWith<true>(inputs, outputs, n);
+}
+
+__attribute__((flatten)) void BandLimitedOscillator::processGeneric(const float* const* inputs, float* const* outputs,
+                                                                    int n)
+{
+    processWith<false>(inputs, outputs, n);
+}
+
+void BandLimitedOscillator::process(const float* const* inputs, float* const* outputs, int n)
+{
+    if (kAvx2)
+        processAvx2(inputs, outputs, n);
+    else
+        processGeneric(inputs, outputs, n);
 }

@@ -10,10 +10,10 @@
 /// in per sample, in cents, and is looked up in a one-cent table; period and
 /// harmonic count are recomputed only when the rounded cent index changes.
 ///
-/// Blocks run in chunks of kChunk samples, each in passes: the per-sample
-/// coefficients across the chunk, then groups of four samples whose kernels
-/// (in double precision) are evaluated side by side between the serial phase
-/// advance and the serial leaky integrator.
+/// Blocks run as a pipeline over groups of four samples: the serial phase
+/// advance, the group's kernels (in double precision, four side by side) and
+/// the serial leaky integrator a few groups behind, overlapping one another;
+/// the per-sample coefficients are computed a chunk of kChunk samples at a time.
 ///
 /// inputs: {pitch in cents, pulse-width offset}; outputs: {audio} (overwritten).
 class BandLimitedOscillator {
@@ -35,13 +35,13 @@ public:
     float tableFrequency(int index) const { return pitchTable[index]; }
 
 private:
-    struct Chunk;
-
-    template <bool Pulse>
+    void processAvx2(const float* const* inputs, float* const* outputs, int n);
+    void processGeneric(const float* const* inputs, float* const* outputs, int n);
+    template <bool Avx2>
+    void processWith(const float* const* inputs, float* const* outputs, int n);
+    template <bool Pulse, bool Avx2>
     void render(const float* pitch, const float* pulseOffset, float* out, int n);
-    template <bool Pulse>
-    void renderChunk(const float* pitch, const float* pulseOffset, float* out, int n);
-    void prepareChunk(const float* pitch, int n, Chunk& chunk);
+    void prepareChunk(const float* pitch, int n, float* increment, float* order, float* scale, int32_t* above);
     void updateCoefficients(int32_t index);
 
     float sampleRate = 44100.0f;

@@ -1,5 +1,6 @@
 #include "engine/Envelope.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -57,13 +58,31 @@ void Envelope::process(const float* const* inputs, float* const* outputs, int n)
     std::int32_t current = stage;
     float value = level;
     float lastGate = previousGate;
+    const bool retrigger = triggerMode >= 0.5f;
     for (int i = 0; i < n; ++i) {
+        if (current == kSustain) {
+            // Held at the sustain level, which only a new trigger or the
+            // release leaves: those samples repeat the level.
+            int end = i;
+            while (end < n) {
+                const float g = gate[end];
+                const float rise = g - lastGate;
+                if (rise > 1.5f || (rise > 0.5f && retrigger) || g < 0.5f)
+                    break;
+                lastGate = g;
+                ++end;
+            }
+            std::fill(out + i, out + end, value);
+            i = end;
+            if (i == n)
+                break;
+        }
         const float g = gate[i];
         const float rise = g - lastGate;
         lastGate = g;
         if (rise > 1.5f)
             current = kAttack; // from the current level, so a fast repeat does not click
-        else if (rise > 0.5f && triggerMode >= 0.5f)
+        else if (rise > 0.5f && retrigger)
             current = kFade;
         if (g < 0.5f)
             current = kRelease;

@@ -3,7 +3,9 @@
 
 #include "engine/BandLimitedOscillator.h"
 #include "engine/Dcf.h"
+#include "engine/Envelope.h"
 #include "reference/ReferenceDcf.h"
+#include "reference/ReferenceEnvelope.h"
 #include "reference/ReferenceOscillator.h"
 
 #include <gtest/gtest.h>
@@ -203,6 +205,47 @@ TEST(MatchesReference, FilterGivesTheSameBitsInEveryBlockPattern)
 {
     expectSameBits(dcfSession(), [](const auto& fast, const auto& plain) {
         return sameBits(fast.currentSmoothedCutoff(), plain.currentSmoothedCutoff());
+    });
+}
+
+// ---------------------------------------------------------------------------
+
+using EnvelopeSegment = Segment<Envelope, reference::ReferenceEnvelope>;
+
+// Gate patterns: notes from silence (2), legato notes (0 to 1, 1 to 2),
+// releases, and held stretches long enough to settle at the sustain level.
+std::vector<EnvelopeSegment> envelopeSession()
+{
+    auto segment = [](std::string name, auto setup, std::size_t length, auto gate) {
+        return EnvelopeSegment{std::move(name), setup, setup, length, gate, [](std::size_t, Jitter&) { return 0.0f; }};
+    };
+    auto times = [](float attack, float decay, float sustain, float release, float trigger) {
+        return [=](auto& e) { e.setSampleRate(44100.0f); e.set(0, attack); e.set(1, decay); e.set(2, sustain); e.set(3, release); e.set(4, trigger); };
+    };
+    // A note from silence every `period` samples, held for `held` of them.
+    auto notes = [](std::size_t period, std::size_t held) {
+        return [=](std::size_t i, Jitter&) { const std::size_t t = i % period; return t == 0 ? 2.0f : (t < held ? 1.0f : 0.0f); };
+    };
+    std::vector<EnvelopeSegment> s;
+    s.push_back(segment("long held notes", times(0.01f, 0.1f, 0.5f, 0.2f, 0.0f), 60000, notes(20000, 15000)));
+    s.push_back(segment("short notes, sustain at zero", times(0.001f, 0.01f, 0.0f, 0.05f, 0.0f), 30000, notes(900, 500)));
+    s.push_back(segment("legato retriggers fade and re-attack", times(0.005f, 0.05f, 0.7f, 0.1f, 1.0f), 40000,
+                        [](std::size_t i, Jitter&) { const std::size_t t = i % 8000; return t == 0 ? 2.0f : (t % 2500 == 0 ? 0.0f : 1.0f); }));
+    s.push_back(segment("legato without retrigger", times(0.005f, 0.05f, 0.7f, 0.1f, 0.0f), 20000,
+                        [](std::size_t i, Jitter&) { const std::size_t t = i % 5000; return t == 0 ? 2.0f : (t % 1700 == 0 ? 0.0f : 1.0f); }));
+    s.push_back(segment("sustain above the peak", times(0.002f, 0.05f, 1.0f, 0.1f, 0.0f), 20000, notes(10000, 8000)));
+    s.push_back(segment("gates between the thresholds", times(0.002f, 0.02f, 0.4f, 0.05f, 1.0f), 20000,
+                        [](std::size_t i, Jitter&) { const float v[] = {2.0f, 1.0f, 1.0f, 1.49f, 0.5f, 0.51f, 1.6f, 2.2f, 1.0f}; return v[(i / 1100) % 9]; }));
+    s.push_back(segment("values that are not numbers", times(0.002f, 0.02f, 0.4f, 0.05f, 1.0f), 8000,
+                        [](std::size_t i, Jitter&) { const float v[] = {2.0f, 1.0f, kNaN, 1.0f, kInf, 1.0f, -kInf, 0.0f}; return v[(i / 700) % 8]; }));
+    s.push_back(segment("silence", times(0.01f, 0.1f, 0.5f, 0.01f, 0.0f), 20000, [](std::size_t, Jitter&) { return 0.0f; }));
+    return s;
+}
+
+TEST(MatchesReference, EnvelopeGivesTheSameBitsInEveryBlockPattern)
+{
+    expectSameBits(envelopeSession(), [](const auto& fast, const auto& plain) {
+        return fast.currentStage() == plain.currentStage() && sameBits(fast.currentLevel(), plain.currentLevel());
     });
 }
 
