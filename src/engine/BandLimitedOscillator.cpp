@@ -241,9 +241,15 @@ bool selectAvx2()
     return __builtin_cpu_supports("avx2");
 }
 
-const bool kAvx2 = selectAvx2();
+const bool kCpuHasAvx2 = selectAvx2();
+bool useAvx2 = kCpuHasAvx2;
 
 } // namespace
+
+void BandLimitedOscillator::allowAvx2(bool allowed)
+{
+    useAvx2 = allowed && kCpuHasAvx2;
+}
 
 BandLimitedOscillator::BandLimitedOscillator() { setSampleRate(sampleRate); }
 
@@ -495,7 +501,7 @@ __attribute__((flatten)) void BandLimitedOscillator::processGeneric(const float*
 
 void BandLimitedOscillator::process(const float* const* inputs, float* const* outputs, int n)
 {
-    if (kAvx2)
+    if (useAvx2)
         processAvx2(inputs, outputs, n);
     else
         processGeneric(inputs, outputs, n);

@@ -29,6 +29,11 @@ public:
     void set(int selector, float value);
     void process(const float* const* inputs, float* const* outputs, int n);
 
+    /// The AVX2 kernels are used where the processor has them. Tests turn
+    /// them off to run the path every other x86-64 processor takes; not for
+    /// use while audio runs.
+    static void allowAvx2(bool allowed);
+
     float currentHarmonicCount() const { return harmonicCount; }
     float currentPeriod() const { return period; }
     float currentPhase() const { return phase; }

@@ -168,10 +168,18 @@ std::vector<OscSegment> oscillatorSession()
 
 TEST(MatchesReference, OscillatorGivesTheSameBitsInEveryBlockPattern)
 {
-    expectSameBits(oscillatorSession(), [](const auto& fast, const auto& plain) {
-        return sameBits(fast.currentPhase(), plain.currentPhase()) && sameBits(fast.currentPeriod(), plain.currentPeriod()) &&
-               sameBits(fast.currentHarmonicCount(), plain.currentHarmonicCount());
-    });
+    // Both kernel paths: AVX2 where this processor has it, and the baseline
+    // one every other x86-64 processor takes.
+    for (bool avx2 : {true, false}) {
+        SCOPED_TRACE(avx2 ? "AVX2 kernels where available" : "baseline kernels");
+        BandLimitedOscillator::allowAvx2(avx2);
+        expectSameBits(oscillatorSession(), [](const auto& fast, const auto& plain) {
+            return sameBits(fast.currentPhase(), plain.currentPhase()) &&
+                   sameBits(fast.currentPeriod(), plain.currentPeriod()) &&
+                   sameBits(fast.currentHarmonicCount(), plain.currentHarmonicCount());
+        });
+    }
+    BandLimitedOscillator::allowAvx2(true);
 }
 
 // ---------------------------------------------------------------------------
