@@ -10,6 +10,7 @@
 #include <immintrin.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <numbers>
@@ -251,6 +252,19 @@ void BandLimitedOscillator::allowAvx2(bool allowed)
     useAvx2 = allowed && kCpuHasAvx2;
 }
 
+// Hz per whole cent does not depend on the sample rate, so every oscillator
+// of the process reads one table, built the first time one is constructed.
+const float* BandLimitedOscillator::sharedPitchTable()
+{
+    static const std::array<float, kPitchTableSize> table = [] {
+        std::array<float, kPitchTableSize> hz{};
+        for (int i = 0; i < kPitchTableSize; ++i)
+            hz[std::size_t(i)] = float(kTableBase * std::pow(2.0, double(i) / 1200.0));
+        return hz;
+    }();
+    return table.data();
+}
+
 BandLimitedOscillator::BandLimitedOscillator() { setSampleRate(sampleRate); }
 
 void BandLimitedOscillator::setSampleRate(float rate)
@@ -258,8 +272,6 @@ void BandLimitedOscillator::setSampleRate(float rate)
     if (!(rate > 0.0f) || !std::isfinite(rate))
         return;
     sampleRate = rate;
-    for (int i = 0; i < kPitchTableSize; ++i)
-        pitchTable[i] = float(kTableBase * std::pow(2.0, double(i) / 1200.0));
     limitFadeStep = float(1.0 / (kLimitFadeSeconds * double(rate)));
     cachedIndex = -1;
 }

@@ -40,6 +40,7 @@ public:
     float tableFrequency(int index) const { return pitchTable[index]; }
 
 private:
+    static const float* sharedPitchTable();
     void processAvx2(const float* const* inputs, float* const* outputs, int n);
     void processGeneric(const float* const* inputs, float* const* outputs, int n);
     template <bool Avx2>
@@ -53,7 +54,7 @@ private:
     float pulseWidth = 0.5f;
     float transpose = 0.0f;
     float fineTune = 0.0f;
-    float pitchTable[kPitchTableSize];
+    const float* pitchTable = sharedPitchTable();
     float phase = 0.0f;
     float period = 0.0f;
     float phaseIncrement = 0.0f;

@@ -1,5 +1,6 @@
 #include "engine/BandLimitedOscillator.h"
 
+#include "ModuleHarness.h"
 #include "support/AudioAnalysis.h"
 
 #include <gtest/gtest.h>
@@ -20,17 +21,9 @@ constexpr std::size_t kSettle = 44100; // ten time constants of the integrator l
 
 double tableHz(double cents) { return 8.175 * std::pow(2.0, cents / 1200.0); }
 
-// Runs the oscillator over per-sample pitch and pulse-width offset in host-sized blocks.
 std::vector<float> render(BandLimitedOscillator& osc, const std::vector<float>& pitch, const std::vector<float>& pwm)
 {
-    std::vector<float> out(pitch.size());
-    for (std::size_t start = 0; start < pitch.size(); start += kBlock) {
-        const int n = int(std::min<std::size_t>(kBlock, pitch.size() - start));
-        const float* in[] = {pitch.data() + start, pwm.data() + start};
-        float* outs[] = {out.data() + start};
-        osc.process(in, outs, n);
-    }
-    return out;
+    return harness::render(osc, pitch.size(), pitch, pwm);
 }
 
 std::vector<float> render(BandLimitedOscillator& osc, float cents, std::size_t n, float pwm = 0.0f)

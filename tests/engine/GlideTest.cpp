@@ -1,5 +1,7 @@
 #include "engine/Glide.h"
 
+#include "ModuleHarness.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -27,13 +29,7 @@ struct Controls {
 
 std::vector<float> render(Glide& glide, const Controls& c)
 {
-    std::vector<float> out(c.pitch.size());
-    for (std::size_t start = 0; start < out.size(); start += 256) {
-        const float* in[] = {c.pitch.data() + start, c.gate.data() + start};
-        float* outs[] = {out.data() + start};
-        glide.process(in, outs, int(std::min<std::size_t>(256, out.size() - start)));
-    }
-    return out;
+    return harness::render(glide, c.pitch.size(), c.pitch, c.gate);
 }
 
 } // namespace

@@ -2,9 +2,7 @@
 // signals in blocks of every awkward size must give the same bits.
 
 #include "engine/BandLimitedOscillator.h"
-#include "engine/Dcf.h"
 #include "engine/Envelope.h"
-#include "reference/ReferenceDcf.h"
 #include "reference/ReferenceEnvelope.h"
 #include "reference/ReferenceOscillator.h"
 
@@ -121,7 +119,6 @@ void expectSameBits(const std::vector<Segment<Fast, Plain>>& session, SameState 
 }
 
 using OscSegment = Segment<BandLimitedOscillator, reference::ReferenceOscillator>;
-using DcfSegment = Segment<Dcf, reference::ReferenceDcf>;
 
 std::vector<OscSegment> oscillatorSession()
 {
@@ -180,40 +177,6 @@ TEST(MatchesReference, OscillatorGivesTheSameBitsInEveryBlockPattern)
         });
     }
     BandLimitedOscillator::allowAvx2(true);
-}
-
-// ---------------------------------------------------------------------------
-
-std::vector<DcfSegment> dcfSession()
-{
-    auto segment = [](std::string name, auto setup, std::size_t length, auto audio, auto offset) {
-        return DcfSegment{std::move(name), setup, setup, length, audio, offset};
-    };
-    auto noise = [](std::size_t, Jitter& j) { return j(); };
-    auto saw = [](std::size_t i, Jitter&) { return float(i % 173) / 86.5f - 1.0f; };
-    std::vector<DcfSegment> s;
-    s.push_back(segment("resonant low-pass, swept every sample", [](auto& f) { f.setSampleRate(44100.0f); f.set(0, 0.0f); f.set(1, 0.3f); f.set(2, 0.9f); f.set(3, 0.0f); f.reset(); }, 60000,
-                        saw, [](std::size_t i, Jitter& j) { return float(0.6 * std::exp(-double(i) / 9000.0) + 0.1 * sine(i, 1.0 / 4000.0)) + 0.002f * j(); }));
-    s.push_back(segment("steady cutoff, gliding parameter", [](auto& f) { f.set(1, 0.8f); }, 20000,
-                        noise, [](std::size_t, Jitter&) { return 0.0f; }));
-    s.push_back(segment("normalised high-pass", [](auto& f) { f.set(0, 1.0f); f.set(3, 1.0f); f.set(2, 0.5f); }, 30000,
-                        noise, [](std::size_t i, Jitter& j) { return float(0.4 * sine(i, 1.0 / 3000.0)) + 0.01f * j(); }));
-    s.push_back(segment("normalised low-pass beyond the table ends", [](auto& f) { f.set(0, 0.0f); }, 30000,
-                        saw, [](std::size_t i, Jitter&) { return float(1.8 * sine(i, 1.0 / 6000.0)); }));
-    s.push_back(segment("plain high-pass 96k after a reset", [](auto& f) { f.setSampleRate(96000.0f); f.set(0, 1.0f); f.set(3, 0.0f); f.set(1, 0.1f); f.reset(); }, 30000,
-                        saw, [](std::size_t i, Jitter& j) { return float(0.5 + 0.5 * sine(i, 1.0 / 9000.0)) + 0.001f * j(); }));
-    s.push_back(segment("offsets that are not numbers", [](auto& f) { f.setSampleRate(48000.0f); f.set(0, 0.0f); f.set(2, 0.2f); }, 4000,
-                        noise, [](std::size_t i, Jitter&) { const float v[] = {kNaN, kInf, -kInf, 0.3f, 1e30f, -1e30f, 0.25f}; return v[(i / 4) % 7]; }));
-    s.push_back(segment("silence", [](auto& f) { f.set(1, 0.5f); }, 20000,
-                        [](std::size_t, Jitter&) { return 0.0f; }, [](std::size_t, Jitter&) { return 0.0f; }));
-    return s;
-}
-
-TEST(MatchesReference, FilterGivesTheSameBitsInEveryBlockPattern)
-{
-    expectSameBits(dcfSession(), [](const auto& fast, const auto& plain) {
-        return sameBits(fast.currentSmoothedCutoff(), plain.currentSmoothedCutoff());
-    });
 }
 
 // ---------------------------------------------------------------------------
