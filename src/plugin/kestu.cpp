@@ -3,6 +3,7 @@
 #include "fault/Guard.h"
 #include "midilearn/MidiLearnMap.h"
 #include "plugin/LibraryPaths.h"
+#include "programs/BoundedText.h"
 #include "programs/ParameterCurves.h"
 #include "programs/ParameterTable.h"
 
@@ -26,12 +27,6 @@ constexpr VstInt32 wheelMessage = fourCharCode('W', 'h', 'e', 'e');
 // absurdly high) leaves the current rate in place.
 constexpr float lowestSampleRate = 1000.0f;
 constexpr float highestSampleRate = 1536000.0f;
-
-void copyText(char* destination, const char* source, std::size_t capacity)
-{
-    std::strncpy(destination, source, capacity - 1);
-    destination[capacity - 1] = '\0';
-}
 
 } // namespace
 
@@ -211,26 +206,26 @@ bool kestu::getOutputProperties(VstInt32 index, VstPinProperties* properties)
 {
     if (index != 0 && index != 1)
         return false;
-    copyText(properties->label, effectName, sizeof properties->label);
+    copyBoundedText(properties->label, effectName, sizeof properties->label);
     properties->flags = kVstPinIsActive | kVstPinIsStereo;
     return true;
 }
 
 bool kestu::getEffectName(char* name)
 {
-    copyText(name, effectName, kVstMaxEffectNameLen);
+    copyBoundedText(name, effectName, kVstMaxEffectNameLen);
     return true;
 }
 
 bool kestu::getVendorString(char* text)
 {
-    copyText(text, vendorName, kVstMaxVendorStrLen);
+    copyBoundedText(text, vendorName, kVstMaxVendorStrLen);
     return true;
 }
 
 bool kestu::getProductString(char* text)
 {
-    copyText(text, effectName, kVstMaxProductStrLen);
+    copyBoundedText(text, effectName, kVstMaxProductStrLen);
     return true;
 }
 

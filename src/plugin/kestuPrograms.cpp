@@ -4,6 +4,7 @@
 
 #include "platform/Resources.h"
 #include "programs/BankFormat.h"
+#include "programs/BoundedText.h"
 #include "programs/ParameterTable.h"
 
 #include <algorithm>
@@ -20,15 +21,6 @@ constexpr int firstGroup[] = {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12
 constexpr int secondGroup[] = {49, 32, 33, 35, 34, 36, 37, 39, 38, 40, 41, 42, 43, 44,
                                45, 48, 50, 51, 52, 53, 54, 55, 56, 57, 58, 59, 61};
 static_assert(std::size(firstGroup) + std::size(secondGroup) == parameters::count - 1);
-
-void copyName(char* destination, const char* name)
-{
-    std::size_t length = 0;
-    while (length < ProgramRecord::nameSize - 1 && name[length] != '\0')
-        ++length;
-    std::memcpy(destination, name, length);
-    destination[length] = '\0';
-}
 
 } // namespace
 
@@ -65,14 +57,14 @@ void kestu::setProgramName(char* name)
 
 void kestu::getProgramName(char* name)
 {
-    copyName(name, programs[curProgram].name);
+    copyBoundedText(name, programs[curProgram].name, ProgramRecord::nameSize);
 }
 
 bool kestu::getProgramNameIndexed(VstInt32, VstInt32 index, char* text)
 {
     if (!ProgramBank::contains(index))
         return false;
-    copyName(text, programs[index].name);
+    copyBoundedText(text, programs[index].name, ProgramRecord::nameSize);
     return true;
 }
 
@@ -120,7 +112,7 @@ void kestu::applyBank(BankFile& bank)
     for (int i = 0; i < programCount; ++i) {
         ProgramFile& image = bank.program(i);
         char name[ProgramRecord::nameSize];
-        copyName(name, image.getName().c_str());
+        copyBoundedText(name, image.getName().c_str(), ProgramRecord::nameSize);
         for (int p = 0; p < parameterCount; ++p)
             programs[i].values[p] = ProgramRecord::valueFromFile(image.value(p));
         setProgram(i);

@@ -1,5 +1,7 @@
 #include "programs/ParameterDisplay.h"
 
+#include "programs/BoundedText.h"
+
 #include "programs/ParameterCurves.h"
 #include "programs/ParameterTable.h"
 
@@ -14,13 +16,8 @@ namespace {
 
 constexpr std::size_t maxLength = displaySize - 1;
 
-// Copies at most the 7 characters the host's buffer holds, and the terminator.
-void copyFitting(char* text, const char* source)
-{
-    const std::size_t length = std::min(std::strlen(source), maxLength);
-    std::memcpy(text, source, length);
-    text[length] = '\0';
-}
+// At most the 7 characters the host's buffer holds, and the terminator.
+void copyFitting(char* text, const char* source) { copyBoundedText(text, source, displaySize); }
 
 void copyWord(char* text, const char* word) { copyFitting(text, word); }
 

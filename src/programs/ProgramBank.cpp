@@ -1,5 +1,7 @@
 #include "programs/ProgramBank.h"
 
+#include "programs/BoundedText.h"
+
 #include <cstring>
 
 ProgramRecord* programClipboard = nullptr;
@@ -13,12 +15,9 @@ ProgramRecord::ProgramRecord()
 
 void ProgramRecord::setName(const char* text)
 {
+    // Zero-padded, as the name field of a written file is.
     std::memset(name, 0, sizeof name);
-    if (text == nullptr)
-        return;
-    // Never reads past the 23 characters it keeps, whether or not the text ends there.
-    for (std::size_t i = 0; i < nameSize - 1 && text[i] != '\0'; ++i)
-        name[i] = text[i];
+    copyBoundedText(name, text, nameSize);
 }
 
 namespace {
