@@ -207,3 +207,29 @@ TEST_F(PluginTest, StrangeBlockSizesAndRatesAreSurvived)
     float* outputs[2] = {left, right};
     plugin->processReplacing(nullptr, outputs, -7);
 }
+
+TEST_F(PluginTest, SteadyMidiNeverReallocatesTheEventList)
+{
+    // The audio thread must not allocate once blocks look alike: the queued
+    // events keep their storage from block to block.
+    auto busyBlock = [](int block) {
+        MidiBlock midi;
+        for (int i = 0; i < 64; ++i)
+            midi.noteOn(i * 4, 40 + (i + block) % 40, 100).noteOff(i * 4 + 2, 40 + (i + block) % 40);
+        return midi;
+    };
+    MidiBlock first = busyBlock(0);
+    render(first, 256);
+    const std::size_t capacity = plugin->queuedEvents().capacity();
+    MidiBlock probe = busyBlock(1);
+    plugin->processEvents(probe.list());
+    const ControlEvent* storage = &plugin->queuedEvents()[0];
+    render(256);
+    for (int block = 2; block < 50; ++block) {
+        MidiBlock midi = busyBlock(block);
+        plugin->processEvents(midi.list());
+        ASSERT_EQ(&plugin->queuedEvents()[0], storage) << "block " << block;
+        render(256);
+        ASSERT_EQ(plugin->queuedEvents().capacity(), capacity);
+    }
+}
