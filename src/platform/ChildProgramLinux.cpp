@@ -156,7 +156,8 @@ std::string findProgramOnPath(const std::string& name)
     return {};
 }
 
-ProgramOutput runProgram(const std::string& program, const std::vector<std::string>& arguments, std::size_t outputLimit)
+ProgramOutput runProgram(const std::string& program, const std::vector<std::string>& arguments,
+                         const std::function<void(pid_t)>& whileRunning, std::size_t outputLimit)
 {
     ProgramOutput output;
     int pipeEnds[2];
@@ -195,6 +196,8 @@ ProgramOutput runProgram(const std::string& program, const std::vector<std::stri
             break;
         if (state == ChildState::running)
             state = pollChild(child, status);
+        if (state == ChildState::running && whileRunning)
+            whileRunning(child);
     }
     close(pipeEnds[0]);
     if (state == ChildState::running)

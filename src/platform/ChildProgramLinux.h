@@ -1,6 +1,8 @@
 #pragma once
 
+#include <functional>
 #include <string>
+#include <sys/types.h>
 #include <vector>
 
 // Starting the desktop's helper programs (file dialogs, the browser) from
@@ -24,9 +26,11 @@ struct ProgramOutput {
 // Runs `program` (a full path) with `arguments` (argv[1] onwards) and
 // returns what it wrote to its standard output once it has ended. Standard
 // input and error are /dev/null. The child is always reaped, including when
-// it crashes, floods its output or closes it and lingers.
+// it crashes, floods its output or closes it and lingers. `whileRunning`
+// is called with the child's process id every few tens of milliseconds
+// while it runs.
 ProgramOutput runProgram(const std::string& program, const std::vector<std::string>& arguments,
-                         std::size_t outputLimit = 65536);
+                         const std::function<void(pid_t)>& whileRunning = {}, std::size_t outputLimit = 65536);
 
 // Starts `program` with `arguments` and returns at once, without keeping a
 // child behind: the program runs as a grandchild that the system's reaper

@@ -1,7 +1,7 @@
 #include "platform/FileChooser.h"
 
 #include "platform/ChildProgramLinux.h"
-#include "platform/DialogOwnerLinux.h"
+#include "platform/DialogPlacementLinux.h"
 #include "platform/SystemMessage.h"
 
 #include <cstdlib>
@@ -211,7 +211,8 @@ bool chosenPathFrom(const ProgramOutput& output, std::string& path)
     return true;
 }
 
-bool askToReplace(const Dialog& dialog, const std::string& path, std::uintptr_t owner, const std::string& title)
+bool askToReplace(const Dialog& dialog, const std::string& path, std::uintptr_t owner, const std::string& title,
+                  const std::function<void(pid_t)>& place)
 {
     const std::string text =
         "A file named \"" + fs::path(path).filename().string() + "\" already exists. Do you want to replace it?";
@@ -233,7 +234,7 @@ bool askToReplace(const Dialog& dialog, const std::string& path, std::uintptr_t 
         arguments.push_back("--warningyesno");
         arguments.push_back(text);
     }
-    const ProgramOutput answer = runProgram(dialog.path, arguments);
+    const ProgramOutput answer = runProgram(dialog.path, arguments, place);
     return answer.started && answer.exitedOk;
 }
 
@@ -253,7 +254,9 @@ public:
             tellDialogProgramsMissing();
             return false;
         }
-        const std::uintptr_t owner = managedTopLevelOf(request.ownerWindow);
+        DialogPlacement placement(request.ownerWindow);
+        const std::uintptr_t owner = placement.ownerTopLevel();
+        const auto place = [&placement](pid_t dialogProcess) { placement.update(dialogProcess); };
         FileChooserRequest current = request;
         for (;;) {
             const StartPoint start = startPointFor(current);
@@ -262,7 +265,7 @@ public:
                     ? zenityArguments(current, start, owner, zenityOptions(dialog.path))
                     : kdialogArguments(current, start, owner);
             std::string path;
-            if (!chosenPathFrom(runProgram(dialog.path, arguments), path))
+            if (!chosenPathFrom(runProgram(dialog.path, arguments, place), path))
                 return false;
             if (current.mode == FileChooserRequest::Mode::open) {
                 chosenPath = path;
@@ -272,7 +275,7 @@ public:
             // can name another file that exists, and that needs asking too.
             const std::string completed = withDefaultExtension(path, current.defaultExtension);
             if (completed == path || !current.confirmOverwrite || !fileExists(completed)
-                || askToReplace(dialog, completed, owner, titleOf(current))) {
+                || askToReplace(dialog, completed, owner, titleOf(current), place)) {
                 chosenPath = completed;
                 return true;
             }
