@@ -9,7 +9,7 @@ set -eu
 
 packages="cmake ninja-build g++ pkg-config libsndfile1-dev libx11-dev"
 if [ "${1:-}" = "--tests" ]; then
-    packages="$packages googletest libgtest-dev libbenchmark-dev g++-multilib ardour python3 amsynth dpf-plugins-vst clang libclang-rt-14-dev zenity xdotool xvfb xdg-utils"
+    packages="$packages googletest libgtest-dev libbenchmark-dev g++-multilib ardour python3 amsynth dpf-plugins-vst clang libclang-rt-14-dev zenity xdotool xvfb"
 fi
 
 missing=""
