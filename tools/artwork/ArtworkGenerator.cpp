@@ -40,6 +40,7 @@ void generate(const std::string& folder, const artwork::Fonts& fonts)
 
     writePng(expand(background), folder + "/background.png");
     writePng(expand(splash), folder + "/splash.png");
+    writePng(composeSplashPreview(splash, fonts), folder + "/splash-preview.png");
     writePng(expand(led), folder + "/led.png");
     writePng(contactSheet(knob, knobFrameHeight, 16), folder + "/knob-frames.png");
     writePng(contactSheet(bipolar, bipolarKnobFrameHeight, 16), folder + "/bipolar-knob-frames.png");

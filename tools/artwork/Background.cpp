@@ -83,7 +83,9 @@ void drawCaption(cairo_t* cr, const Fonts& fonts, const Control& control)
     fonts.select(cr, Weight::regular, 9);
     setColour(cr, palette::caption);
     const Rect r = control.rect;
-    centredText(cr, control.caption, (r.left + r.right) / 2.0, r.bottom + 8);
+    // Text boxes sit in a recess one pixel wider than themselves.
+    const bool boxed = control.kind == ControlKind::parameterMenu || control.kind == ControlKind::semitoneField;
+    centredText(cr, control.caption, (r.left + r.right) / 2.0, r.bottom + (boxed ? 9 : 8));
 }
 
 // A recess around a text box the editor fills with black: a shadow above
@@ -129,21 +131,51 @@ void drawControlDecor(cairo_t* cr, const Fonts& fonts)
     }
 }
 
-void drawArrowKey(cairo_t* cr, const Fonts& fonts, Rect r, const char* glyph)
+// A chevron pointing left (-1) or right (+1), its tip at x.
+void chevron(cairo_t* cr, double tipX, double middleY, int direction)
+{
+    const double depth = 3, half = 2.5;
+    cairo_move_to(cr, tipX - direction * depth, middleY - half);
+    cairo_line_to(cr, tipX, middleY);
+    cairo_line_to(cr, tipX - direction * depth, middleY + half);
+}
+
+enum class Arrows { previous, next, list };
+
+void drawArrowKey(cairo_t* cr, Rect r, Arrows arrows)
 {
     roundedAreaPath(cr, r.left, r.top - 1, r.right, r.bottom + 1, 2.5);
     setColour(cr, Colour{28, 62, 80});
     cairo_fill(cr);
     roundedAreaPath(cr, r.left + 1, r.top, r.right - 1, r.bottom, 2);
     cairo_pattern_t* gradient = cairo_pattern_create_linear(0, r.top, 0, r.bottom);
-    cairo_pattern_add_color_stop_rgb(gradient, 0, 70 / 255.0, 104 / 255.0, 122 / 255.0);
+    cairo_pattern_add_color_stop_rgb(gradient, 0, 78 / 255.0, 112 / 255.0, 130 / 255.0);
     cairo_pattern_add_color_stop_rgb(gradient, 1, 36 / 255.0, 70 / 255.0, 88 / 255.0);
     cairo_set_source(cr, gradient);
     cairo_fill(cr);
     cairo_pattern_destroy(gradient);
-    fonts.select(cr, Weight::bold, 9);
+
+    const double cx = (r.left + r.right) / 2.0;
+    const double cy = (r.top + r.bottom) / 2.0;
+    switch (arrows) {
+    case Arrows::previous: // <<
+        chevron(cr, cx - 3, cy, -1);
+        chevron(cr, cx + 1, cy, -1);
+        break;
+    case Arrows::next: // >>
+        chevron(cr, cx - 1, cy, 1);
+        chevron(cr, cx + 3, cy, 1);
+        break;
+    case Arrows::list: // <>
+        chevron(cr, cx - 4, cy, -1);
+        chevron(cr, cx + 4, cy, 1);
+        break;
+    }
     setColour(cr, palette::white);
-    centredText(cr, glyph, (r.left + r.right) / 2.0, r.bottom - 2);
+    cairo_set_line_width(cr, 1.3);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_MITER);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
+    cairo_stroke(cr);
 }
 
 void drawLightBox(cairo_t* cr, Rect r)
@@ -171,9 +203,9 @@ void drawProgramSection(cairo_t* cr, const Fonts& fonts)
     fillRect(cr, d.left - 2, d.top - 2, d.right + 1, d.bottom + 1, Colour{24, 52, 66});
     fillRect(cr, d.left, d.top, d.right, d.bottom, palette::black);
 
-    drawArrowKey(cr, fonts, previousButton, "<<");
-    drawArrowKey(cr, fonts, nextButton, ">>");
-    drawArrowKey(cr, fonts, programListButton, "<>");
+    drawArrowKey(cr, previousButton, Arrows::previous);
+    drawArrowKey(cr, nextButton, Arrows::next);
+    drawArrowKey(cr, programListButton, Arrows::list);
 
     drawLightBox(cr, fileMenuBox);
     drawLightBox(cr, midiLearnMenuBox);
@@ -206,6 +238,7 @@ void drawScrew(cairo_t* cr, double x, double y)
     cairo_pattern_add_color_stop_rgb(head, 1, 0.42, 0.43, 0.45);
     cairo_set_source(cr, head);
     cairo_fill_preserve(cr);
+    cairo_pattern_destroy(head);
     setColour(cr, Colour{20, 20, 22});
     cairo_set_line_width(cr, 0.8);
     cairo_stroke(cr);
@@ -232,8 +265,9 @@ Surface drawBackground(const Fonts& fonts)
     drawProgramSection(cr, fonts);
     drawControlDecor(cr, fonts);
     drawGrille(cr);
-    drawScrew(cr, 608, 421);
-    drawScrew(cr, 608, 458);
+    drawPanelPlate(cr, Rect{586, 401, 631, 478}, Colour{52, 54, 58}, Colour{74, 76, 80}, Colour{40, 42, 45});
+    drawScrew(cr, 608.5, 420.5);
+    drawScrew(cr, 608.5, 459.5);
 
     cairo_surface_flush(image.get());
     return image;

@@ -85,7 +85,7 @@ Fonts::Fonts(const std::string& regularPath, const std::string& boldPath) : impl
     // anti-aliasing, whole-pixel metrics.
     impl->options = cairo_font_options_create();
     cairo_font_options_set_antialias(impl->options, CAIRO_ANTIALIAS_GRAY);
-    cairo_font_options_set_hint_style(impl->options, CAIRO_HINT_STYLE_SLIGHT);
+    cairo_font_options_set_hint_style(impl->options, CAIRO_HINT_STYLE_FULL);
     cairo_font_options_set_hint_metrics(impl->options, CAIRO_HINT_METRICS_ON);
     cairo_font_options_set_subpixel_order(impl->options, CAIRO_SUBPIXEL_ORDER_DEFAULT);
 }

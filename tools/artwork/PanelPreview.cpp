@@ -96,6 +96,47 @@ Surface composePanelPreview(const EditorBitmaps& bitmaps, const Fonts& fonts)
     return panel;
 }
 
+Surface composeSplashPreview(const IndexedImage& splash, const Fonts& fonts)
+{
+    Surface picture = expand(splash);
+    Context context = makeContext(picture);
+    cairo_t* cr = context.get();
+    fonts.select(cr, Weight::regular, 11);
+    struct Line {
+        const char* plain;
+        const char* link;
+        int centreY;
+    };
+    // Centres 188 to 272 on the editor, less the splash's top at 125.
+    const Line lines[] = {{"Version 1.0", "", 63},
+                          {"(c) Nerovask, all rights reserved", "", 81},
+                          {"Development: ", "Nerovask", 99},
+                          {"Programming: ", "Nerovask", 111},
+                          {"Design/Graphics: ", "Nerovask", 123},
+                          {"VST Plug-In Technology by Steinberg", "", 147}};
+    for (const Line& line : lines) {
+        const double plainWidth = textWidth(cr, line.plain);
+        const double linkWidth = textWidth(cr, line.link);
+        const double left = std::round(splashWidth / 2.0 - (plainWidth + linkWidth) / 2);
+        const double baseline = line.centreY + 4;
+        setColour(cr, palette::black);
+        leftText(cr, line.plain, left, baseline);
+        setColour(cr, Colour{0, 0, 255});
+        leftText(cr, line.link, left + plainWidth, baseline);
+        if (linkWidth > 0) {
+            cairo_set_line_width(cr, 1);
+            cairo_move_to(cr, left + plainWidth, line.centreY + 5.5);
+            cairo_line_to(cr, left + plainWidth + linkWidth, line.centreY + 5.5);
+            cairo_stroke(cr);
+        }
+    }
+    setColour(cr, palette::black);
+    cairo_rectangle(cr, 0.5, 0.5, splashWidth - 1, splashHeight - 1);
+    cairo_stroke(cr);
+    cairo_surface_flush(picture.get());
+    return picture;
+}
+
 Surface contactSheet(const IndexedImage& strip, int frameHeight, int columns)
 {
     Surface frames = expand(strip);

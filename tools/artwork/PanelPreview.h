@@ -17,6 +17,9 @@ struct EditorBitmaps {
 // artwork can be judged as a whole. Knobs show their default values.
 Surface composePanelPreview(const EditorBitmaps& bitmaps, const Fonts& fonts);
 
+// The splash picture with its credit lines where the editor puts them.
+Surface composeSplashPreview(const IndexedImage& splash, const Fonts& fonts);
+
 // Every frame of a strip laid out in a grid, for looking at a knob's travel.
 Surface contactSheet(const IndexedImage& strip, int frameHeight, int columns);
 

@@ -61,8 +61,8 @@ Surface drawSplash(const Fonts& fonts)
     fillRect(cr, 0, logoBandBottom + 1, splashWidth, logoBandBottom + 2, Colour{200, 214, 222});
 
     // The logo, larger than on the panel, centred across the band.
-    const int logoHeight = 36;
-    const int logoWidth = 258;
+    const int logoHeight = 40;
+    const int logoWidth = 264;
     const int left = (splashWidth - logoWidth) / 2;
     drawLogo(cr, fonts, Rect{left, (logoBandBottom - logoHeight) / 2, left + logoWidth,
                              (logoBandBottom - logoHeight) / 2 + logoHeight});
