@@ -4,7 +4,11 @@
 #include "kit/Frame.h"
 #include "kit/headless/HeadlessWindow.h"
 
+#include "support/PngWriter.h"
+
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 
 #include <memory>
 #include <string>
@@ -94,6 +98,15 @@ protected:
     void idle() { frame->idle(); }
 
     std::uint32_t shown(int x, int y) const { return window->pixel(x, y); }
+
+    // With KESTU_TEST_PICTURES set to a folder, writes what a window shows
+    // there as <name>.png, to look at.
+    static void savePicture(const kit::headless::HeadlessWindow& shownWindow, const std::string& name)
+    {
+        if (const char* folder = std::getenv("KESTU_TEST_PICTURES"))
+            testsupport::writePng(std::string(folder) + "/" + name + ".png", shownWindow.picture().data(),
+                                  shownWindow.width(), shownWindow.height(), shownWindow.width());
+    }
 
     RecordingListener listener;
     std::unique_ptr<DropFrame> frame;
