@@ -203,8 +203,15 @@ void Frame::releaseTracking()
     if (window_) window_->captureMouse(false);
 }
 
+void Frame::notePointer(int x, int y, unsigned state)
+{
+    pointer_ = {x, y};
+    pointerState_ = state;
+}
+
 void Frame::mouseDown(int x, int y, unsigned state)
 {
+    notePointer(x, y, state);
     const Point where{x, y};
     if (popup_) {
         // A click beside an open pop-up only closes it.
@@ -232,6 +239,7 @@ void Frame::mouseDown(int x, int y, unsigned state)
 
 void Frame::mouseUp(int x, int y, unsigned state)
 {
+    notePointer(x, y, state);
     if (!trackingView_) return;
     View* tracking = trackingView_;
     releaseTracking();
@@ -240,15 +248,23 @@ void Frame::mouseUp(int x, int y, unsigned state)
 
 void Frame::mouseMoved(int x, int y, unsigned state)
 {
+    notePointer(x, y, state);
     if (trackingView_) trackingView_->onMouseMoved({x, y}, state);
 }
 
 void Frame::wheel(int x, int y, float distance, unsigned state)
 {
-    if (popup_) return;
-    const Point where{x, y};
+    notePointer(x, y, state);
+    wheelAt({x, y}, distance, state);
+}
+
+bool Frame::wheelAtPointer(float distance) { return wheelAt(pointer_, distance, pointerState_); }
+
+bool Frame::wheelAt(Point where, float distance, unsigned state)
+{
+    if (popup_) return false;
     View* target = modalView_ ? modalView_ : viewAt(where);
-    if (target) target->onWheel(where, distance, state);
+    return target && target->onWheel(where, distance, state);
 }
 
 bool Frame::keyDown(const KeyPress& key)

@@ -130,6 +130,19 @@ TEST_F(KnobTest, WheelStepsATenthAndAHundredthWithShift)
     EXPECT_EQ(listener.changes.size(), 1u);
 }
 
+TEST_F(KnobTest, HostWheelMessageGoesToTheKnobUnderThePointer)
+{
+    EXPECT_FALSE(frame->wheelAtPointer(1.0f)) << "no pointer seen yet";
+    window->mouseMove(60, 50, kShift);
+    idle();
+    EXPECT_TRUE(frame->wheelAtPointer(2.0f));
+    EXPECT_NEAR(knob->value(), 0.52f, 1e-6f) << "with the Shift of the last mouse event";
+    window->mouseMove(5, 5, 0);
+    idle();
+    EXPECT_FALSE(frame->wheelAtPointer(1.0f));
+    EXPECT_NEAR(knob->value(), 0.52f, 1e-6f);
+}
+
 TEST_F(KnobTest, ShowsTheFrameOfItsValue)
 {
     const float values[] = {0.0f, 0.001f, 0.3f, 0.5f, 1.0f / 126.0f, 2.0f / 126.0f - 1e-6f, 0.75f, 0.999f, 1.0f};
