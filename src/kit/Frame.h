@@ -116,7 +116,15 @@ private:
     Point pointer_{-1, -1};
     unsigned pointerState_ = 0;
     bool dropEnabled_ = false;
-    bool inPopupEvents_ = false;
+    // While the windows' events are handed out, a pop-up that closes (or is
+    // replaced) is only retired: its window or its own code may still be on
+    // the stack. Retired pop-ups go at the end of the round.
+    bool dispatching_ = false;
+    struct RetiredPopup {
+        std::unique_ptr<Popup> popup;
+        std::unique_ptr<NativeWindow> window; // destroyed first: it calls into the pop-up
+    };
+    std::vector<RetiredPopup> retiredPopups_;
     std::vector<Rect> dirtyAreas_;
 
     std::unique_ptr<Popup> popup_;

@@ -175,6 +175,28 @@ TEST_F(OptionMenuTest, ShowsTheCurrentEntryAndIgnoresBadIndices)
     EXPECT_GT(light, 5);
 }
 
+TEST_F(OptionMenuTest, AChoiceThatOpensAnotherMenuReplacesThePopUp)
+{
+    auto* second = add(std::make_unique<kit::OptionMenu>(kit::Rect{100, 40, 136, 51}, &listener, 20));
+    second->addEntry("one");
+    struct Opener : kit::ControlListener {
+        kit::OptionMenu* next = nullptr;
+        void controlChanged(kit::DrawContext*, kit::Control*) override { next->openPopup(); }
+    } opener;
+    opener.next = second;
+    menu->setListener(&opener);
+
+    auto* popup = popUp();
+    const kit::Point saw = entryCentre(1);
+    popup->click(saw.x, saw.y);
+    idle();
+    EXPECT_EQ(menu->currentIndex(), 1);
+    EXPECT_FALSE(menu->isPopupOpen());
+    EXPECT_TRUE(second->isPopupOpen());
+    ASSERT_EQ(window->popups().size(), 1u);
+    EXPECT_EQ(window->lastPopup()->x(), 100);
+}
+
 TEST_F(OptionMenuTest, PopupBelowTheControlWhenAsked)
 {
     menu->setPopupCorner(kit::OptionMenu::PopupCorner::kBottomLeft);
