@@ -2,6 +2,7 @@
 
 #include "kit/AnimatedKnob.h"
 #include "kit/OnOffButton.h"
+#include "kit/ParamDisplay.h"
 #include "kit/SplashScreen.h"
 
 namespace {
@@ -43,6 +44,25 @@ TEST_F(KitTest, ButtonWithoutBitmapIsInvisibleButClickable)
     idle();
     EXPECT_EQ(next->value(), 1.0f);
     EXPECT_EQ(shown(15, 15), kBackgroundPixel);
+}
+
+TEST_F(KitTest, ParamDisplayShowsItsTextAndLetsClicksThrough)
+{
+    auto* button = add(std::make_unique<kit::OnOffButton>(kit::Rect{10, 10, 60, 30}, &listener, 5));
+    auto* label = add(std::make_unique<kit::ParamDisplay>(kit::Rect{10, 10, 60, 22}));
+    label->setText("midilearn");
+    label->setBackColour(kit::kTransparent);
+    label->setFrameColour(kit::kTransparent);
+    idle();
+    int white = 0;
+    for (int y = 10; y < 22; ++y)
+        for (int x = 10; x < 60; ++x) white += (shown(x, y) & 0xffu) > 0xf0u;
+    EXPECT_GT(white, 10);
+    EXPECT_EQ(shown(11, 11), kBackgroundPixel);
+
+    window->click(20, 15);
+    idle();
+    EXPECT_EQ(button->value(), 1.0f) << "the label takes no clicks";
 }
 
 class SplashTest : public KitTest {
