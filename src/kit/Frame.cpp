@@ -36,6 +36,8 @@ Frame::Frame(const Rect& size)
 
 Frame::~Frame()
 {
+    dispatching_ = false;
+    retiredPopups_.clear();
     closePopup();
     removeAllViews();
 }
@@ -51,7 +53,6 @@ bool Frame::open(void* parent)
 
 void Frame::close()
 {
-    inPopupEvents_ = false;
     closePopup();
     trackingView_ = nullptr;
     window_.reset();
@@ -116,12 +117,13 @@ void Frame::invalidate(const Rect& area)
 
 void Frame::idle()
 {
+    // A window system may hand out every window's events in the first call
+    // (X11 reads one connection); the pop-up's call then finds none.
+    dispatching_ = true;
     if (window_) window_->processEvents();
-    if (popupWindow_) {
-        inPopupEvents_ = true;
-        popupWindow_->processEvents();
-        inPopupEvents_ = false;
-    }
+    if (popupWindow_) popupWindow_->processEvents();
+    dispatching_ = false;
+    retiredPopups_.clear();
     if (popup_ && popup_->isClosed()) closePopup();
     redraw();
     redrawPopup();
@@ -178,13 +180,13 @@ bool Frame::openPopup(std::unique_ptr<Popup> popup, Point at)
 void Frame::closePopup()
 {
     if (!popup_) return;
-    if (inPopupEvents_) {
-        // The pop-up's own event is being handled: it goes once that returns.
-        popup_->close();
-        return;
+    popup_->close();
+    if (dispatching_) {
+        retiredPopups_.push_back({std::move(popup_), std::move(popupWindow_)});
+    } else {
+        popupWindow_.reset();
+        popup_.reset();
     }
-    popupWindow_.reset();
-    popup_.reset();
     popupPicture_.reset();
 }
 
@@ -203,8 +205,15 @@ void Frame::releaseTracking()
     if (window_) window_->captureMouse(false);
 }
 
+void Frame::notePointer(int x, int y, unsigned state)
+{
+    pointer_ = {x, y};
+    pointerState_ = state;
+}
+
 void Frame::mouseDown(int x, int y, unsigned state)
 {
+    notePointer(x, y, state);
     const Point where{x, y};
     if (popup_) {
         // A click beside an open pop-up only closes it.
@@ -232,6 +241,7 @@ void Frame::mouseDown(int x, int y, unsigned state)
 
 void Frame::mouseUp(int x, int y, unsigned state)
 {
+    notePointer(x, y, state);
     if (!trackingView_) return;
     View* tracking = trackingView_;
     releaseTracking();
@@ -240,15 +250,23 @@ void Frame::mouseUp(int x, int y, unsigned state)
 
 void Frame::mouseMoved(int x, int y, unsigned state)
 {
+    notePointer(x, y, state);
     if (trackingView_) trackingView_->onMouseMoved({x, y}, state);
 }
 
 void Frame::wheel(int x, int y, float distance, unsigned state)
 {
-    if (popup_) return;
-    const Point where{x, y};
+    notePointer(x, y, state);
+    wheelAt({x, y}, distance, state);
+}
+
+bool Frame::wheelAtPointer(float distance) { return wheelAt(pointer_, distance, pointerState_); }
+
+bool Frame::wheelAt(Point where, float distance, unsigned state)
+{
+    if (popup_) return false;
     View* target = modalView_ ? modalView_ : viewAt(where);
-    if (target) target->onWheel(where, distance, state);
+    return target && target->onWheel(where, distance, state);
 }
 
 bool Frame::keyDown(const KeyPress& key)

@@ -61,6 +61,12 @@ public:
     // Files dropped onto the frame, in frame pixels. True when used.
     virtual bool onDrop(const std::vector<std::string>& paths, Point where);
 
+    // The host's own wheel message, which has no position: it goes to the
+    // view under the pointer's last known place, with the modifiers of the
+    // last mouse event. True when a view used it.
+    bool wheelAtPointer(float distance);
+    Point pointer() const { return pointer_; }
+
     // Marks an area to redraw at the next idle.
     void invalidate(const Rect& area);
     void invalidateAll() { invalidate(rect()); }
@@ -98,6 +104,8 @@ private:
     void redraw();
     void redrawPopup();
     void releaseTracking();
+    void notePointer(int x, int y, unsigned state);
+    bool wheelAt(Point where, float distance, unsigned state);
 
     std::unique_ptr<NativeWindow> window_;
     std::vector<std::unique_ptr<View>> views_;
@@ -105,8 +113,18 @@ private:
     View* modalView_ = nullptr;
     View* focusView_ = nullptr;
     View* trackingView_ = nullptr;
+    Point pointer_{-1, -1};
+    unsigned pointerState_ = 0;
     bool dropEnabled_ = false;
-    bool inPopupEvents_ = false;
+    // While the windows' events are handed out, a pop-up that closes (or is
+    // replaced) is only retired: its window or its own code may still be on
+    // the stack. Retired pop-ups go at the end of the round.
+    bool dispatching_ = false;
+    struct RetiredPopup {
+        std::unique_ptr<Popup> popup;
+        std::unique_ptr<NativeWindow> window; // destroyed first: it calls into the pop-up
+    };
+    std::vector<RetiredPopup> retiredPopups_;
     std::vector<Rect> dirtyAreas_;
 
     std::unique_ptr<Popup> popup_;

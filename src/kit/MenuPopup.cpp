@@ -85,7 +85,10 @@ void MenuPopup::highlight(int index)
 void MenuPopup::chooseEntry(int index)
 {
     close();
-    if (choice_) choice_(index);
+    // The choice may end this pop-up (its owner opens another one): it runs
+    // from a copy, and nothing of the pop-up is touched after it.
+    const Choice choice = choice_;
+    if (choice) choice(index);
 }
 
 void MenuPopup::mouseDown(int x, int y, unsigned state)

@@ -118,6 +118,11 @@ void HeadlessWindow::key(Key key, unsigned state)
     queue_.push_back([=](WindowListener& l) { l.keyDown(press); });
 }
 
+void HeadlessWindow::press(const KeyPress& key)
+{
+    queue_.push_back([=](WindowListener& l) { l.keyDown(key); });
+}
+
 void HeadlessWindow::type(const std::string& text, unsigned state)
 {
     for (char c : text) {
