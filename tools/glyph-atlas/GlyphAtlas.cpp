@@ -8,6 +8,8 @@
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_DRIVER_H
+#include FT_MODULE_H
 
 #include <cstdio>
 #include <fstream>
@@ -98,6 +100,12 @@ int main(int argc, char** argv)
         std::cerr << "glyph-atlas: cannot start FreeType\n";
         return 1;
     }
+    // The full bytecode hinting of the font's own instructions snaps stems
+    // to whole pixels both ways, as small text on the original platform
+    // looks; the newer default hints only vertically and leaves thin letters
+    // like "i" and "l" as two grey columns at 9 pixels.
+    FT_UInt interpreter = TT_INTERPRETER_VERSION_35;
+    FT_Property_Set(library, "truetype", "interpreter-version", &interpreter);
     FT_Face face = nullptr;
     if (FT_New_Face(library, argv[1], 0, &face) != 0) {
         std::cerr << "glyph-atlas: cannot open " << argv[1] << "\n";
