@@ -100,13 +100,14 @@ bool X11Window::create(const X11Visual& visual, int x, int y, int width, int hei
 X11Window::~X11Window()
 {
     connection_->removeTarget(window_);
-    if (connection_->broken()) {
-        blitter_.reset();
-        return;
-    }
     // Safe when the host destroyed its parent (and with it our window)
     // first: what fails then is only ours.
-    X11ErrorTrap trap(display_);
+    const bool broken = connection_->broken();
+    X11ErrorTrap trap(display_, broken ? X11ErrorTrap::End::kNoSync : X11ErrorTrap::End::kSync);
+    if (broken) {
+        blitter_.reset(); // our memory, the server is gone
+        return;
+    }
     if (pointerGrabbed_ && connection_->pointerHolder() == window_) {
         XUngrabPointer(display_, CurrentTime);
         connection_->setPointerHolder(None);
