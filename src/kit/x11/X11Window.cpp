@@ -135,9 +135,6 @@ void X11Window::processEvents()
     // A listener may close this window (a pop-up closing itself): the
     // connection stays until the last event of this round is handled.
     const std::shared_ptr<X11Connection> connection = connection_;
-    if (connection->broken())
-        return;
-    X11ErrorTrap trap(connection->display());
     connection->dispatchPending();
 }
 
@@ -233,12 +230,19 @@ void X11Window::handleEvent(XEvent& event)
             windowGone_ = true;
         break;
     case ClientMessage:
-        if (dropTarget_)
+        if (dropTarget_) {
+            X11ErrorTrap trap(display_); // the source may be gone
             dropTarget_->handleClientMessage(event.xclient);
+        }
         break;
     case SelectionNotify:
         if (dropTarget_) {
-            if (const std::optional<DroppedFiles> files = dropTarget_->handleSelectionNotify(event.xselection))
+            std::optional<DroppedFiles> files;
+            {
+                X11ErrorTrap trap(display_);
+                files = dropTarget_->handleSelectionNotify(event.xselection);
+            }
+            if (files)
                 listener_.filesDropped(files->x, files->y, files->paths);
         }
         break;
@@ -267,7 +271,12 @@ void X11Window::buttonReleased(const XButtonEvent& event)
 
 void X11Window::keyPressed(XKeyEvent& event)
 {
-    const KitKeyPress key = x11input::keyPress(event);
+    KitKeyPress key;
+    {
+        // The first lookup fetches the keyboard's layout from the server.
+        X11ErrorTrap trap(display_, X11ErrorTrap::End::kNoSync);
+        key = x11input::keyPress(event);
+    }
     // Copied first: the listener may close this window.
     Display* display = display_;
     const Window host = kind_ == Kind::kChild ? parent_ : None;
@@ -279,6 +288,7 @@ void X11Window::keyPressed(XKeyEvent& event)
     // shortcuts): it goes on to the host's window as if we were not there.
     forwarded.xkey.window = host;
     forwarded.xkey.subwindow = None;
+    X11ErrorTrap trap(display); // the host's window may be gone
     XSendEvent(display, host, True, KeyPressMask, &forwarded);
 }
 

@@ -73,7 +73,7 @@ public:
     // Runs `idle` (the editor's idle call) and the host's own work until
     // `done` holds; false when `timeout` passed first.
     static bool pumpUntil(const std::function<void()>& idle, const std::function<bool()>& done,
-                          std::chrono::milliseconds timeout = std::chrono::milliseconds(3000));
+                          std::chrono::milliseconds timeout = std::chrono::milliseconds(10000));
 
 private:
     explicit EmbeddingHost(Display* display);

@@ -36,6 +36,11 @@ struct Setting {
     int parentDepth; // 0: the screen's default (24)
 };
 
+void PrintTo(const Setting& setting, std::ostream* out)
+{
+    *out << setting.name;
+}
+
 class X11PictureTest : public X11Fixture, public ::testing::WithParamInterface<Setting> {
 protected:
     void SetUp() override
