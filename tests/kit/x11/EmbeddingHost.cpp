@@ -92,6 +92,20 @@ EmbeddingHost::~EmbeddingHost()
     XSetErrorHandler(previousHandler);
 }
 
+std::uintptr_t EmbeddingHost::embeddedWindow() const
+{
+    Window root = None;
+    Window parent = None;
+    Window* children = nullptr;
+    unsigned count = 0;
+    std::uintptr_t first = 0;
+    if (XQueryTree(display_, parent_, &root, &parent, &children, &count) && count > 0)
+        first = children[0];
+    if (children != nullptr)
+        XFree(children);
+    return first;
+}
+
 int EmbeddingHost::errorsSeen()
 {
     return hostErrors;

@@ -45,6 +45,10 @@ public:
     // What effEditOpen hands the editor.
     void* parentHandle() const { return reinterpret_cast<void*>(static_cast<std::uintptr_t>(parent_)); }
 
+    // The window the editor made in the parent (its first child), 0 when
+    // there is none: what a host sees of an editor it cannot ask.
+    std::uintptr_t embeddedWindow() const;
+
     // X errors that reached the host's handler since it opened: the editor's
     // must all be caught by the editor.
     static int errorsSeen();

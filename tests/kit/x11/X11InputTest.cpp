@@ -11,6 +11,11 @@ using Kind = RecordingListener::Kind;
 
 class X11InputTest : public X11Fixture {};
 
+TEST_F(X11InputTest, TheHostFindsTheEditorsWindowInItsParent)
+{
+    EXPECT_EQ(host->embeddedWindow(), windowId());
+}
+
 struct ButtonCase {
     unsigned button;
     std::vector<KeySym> held;

@@ -110,6 +110,20 @@ TEST_F(X11PopupTest, HasTheKeysWhileOpen)
     EXPECT_EQ(listener.count(Kind::kFocusLost), 0);
 }
 
+TEST_F(X11PopupTest, TheReleaseOfTheClickThatOpenedItComesToIt)
+{
+    popup.reset();
+    host->movePointer(windowId(), 150, 100);
+    host->pressButton(1);
+    ASSERT_TRUE(idleUntil([&] { return listener.count(Kind::kDown) == 1; }));
+    popup = window->openPopup(kLeft, kTop, kPopupWidth, kPopupHeight, popupListener);
+    ASSERT_TRUE(popup);
+    host->releaseButton(1);
+    ASSERT_TRUE(idleUntil([&] { return popupListener.count(Kind::kUp) == 1; }));
+    EXPECT_EQ(popupListener.last(Kind::kUp)->x, 150 - kLeft);
+    EXPECT_EQ(listener.count(Kind::kUp), 0);
+}
+
 // A menu closes itself when a click lands outside it, from inside the
 // pop-up's own event handling.
 class ClosingListener : public RecordingListener {
