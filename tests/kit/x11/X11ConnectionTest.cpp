@@ -35,6 +35,20 @@ TEST(X11WithoutServer, NoDisplayMeansNoWindow)
         unsetenv("DISPLAY");
 }
 
+TEST(X11WithoutTrueColour, AServerWithoutA24BitVisualGivesNoWindow)
+{
+    if (!XvfbServer::installed())
+        GTEST_SKIP() << "Xvfb is not installed; the x11 tests need it (scripts/setup.sh --tests)";
+    const auto server = XvfbServer::start({640, 480, 16, true});
+    ASSERT_TRUE(server);
+    server->makeDefault();
+    const auto host = EmbeddingHost::open();
+    ASSERT_TRUE(host);
+    RecordingListener listener;
+    EXPECT_EQ(openOver(host->parentHandle(), listener), nullptr);
+    EXPECT_EQ(EmbeddingHost::errorsSeen(), 0);
+}
+
 class X11ParentTest : public X11Fixture {};
 
 TEST_F(X11ParentTest, ABogusParentGivesNoWindowAndTheHostSeesNoError)
