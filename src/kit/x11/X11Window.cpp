@@ -64,7 +64,7 @@ bool X11Window::create(const X11Visual& visual, int x, int y, int width, int hei
     X11ErrorTrap trap(display_);
     visual_ = visual;
     // Our own colormap lets the window have a visual other than its
-    // parent's (a 24-bit editor in a 32-bit host window and the reverse).
+    // parent's, for parents whose visual does not take the kit's pixels.
     colormap_ = XCreateColormap(display_, root_, visual.visual, AllocNone);
 
     XSetWindowAttributes attributes = {};
