@@ -5,6 +5,9 @@
 
 #include <X11/Xutil.h>
 
+#include <chrono>
+#include <thread>
+
 namespace kit {
 
 namespace {
@@ -26,6 +29,23 @@ std::optional<X11Visual> visualFor(Display* display, const XWindowAttributes& pa
     return std::nullopt;
 }
 
+// A host's stale or wrong parent id must cost us nothing but the window.
+// A host that made the parent on another thread's connection may not have
+// sent it to the server yet: a missing window gets a few short chances.
+bool readAttributes(Display* display, Window window, XWindowAttributes& attributes)
+{
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        if (attempt > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        X11ErrorTrap trap(display);
+        if (XGetWindowAttributes(display, window, &attributes) && !trap.syncFailed())
+            return true;
+        if (trap.lastError() != BadWindow)
+            return false;
+    }
+    return false;
+}
+
 } // namespace
 
 std::unique_ptr<X11Window> X11Window::openChild(std::shared_ptr<X11Connection> connection, Window parent,
@@ -35,13 +55,8 @@ std::unique_ptr<X11Window> X11Window::openChild(std::shared_ptr<X11Connection> c
         return nullptr;
     Display* display = connection->display();
     XWindowAttributes attributes = {};
-    {
-        // A host's stale or wrong parent id must cost us nothing but the
-        // window.
-        X11ErrorTrap trap(display);
-        if (!XGetWindowAttributes(display, parent, &attributes) || trap.syncFailed())
-            return nullptr;
-    }
+    if (!readAttributes(display, parent, attributes))
+        return nullptr;
     const std::optional<X11Visual> visual = visualFor(display, attributes);
     if (!visual)
         return nullptr;

@@ -74,6 +74,23 @@ TEST_F(X11ParentTest, ABogusParentGivesNoWindowAndTheHostSeesNoError)
     EXPECT_EQ(EmbeddingHost::errorsSeen(), 1);
 }
 
+TEST_F(X11ParentTest, AParentTheHostSendsAMomentLaterIsWaitedFor)
+{
+    // The host makes its parent on a connection that another of its
+    // threads flushes, just after it asked for the editor.
+    Display* display = host->display();
+    const Window late = XCreateSimpleWindow(display, host->parent(), 300, 200, 120, 90, 0, 0, 0);
+    std::thread flusher([display] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(15));
+        XFlush(display);
+    });
+    RecordingListener other;
+    const auto embedded = openOver(handleOf(late), other);
+    flusher.join();
+    EXPECT_NE(embedded, nullptr);
+    EXPECT_EQ(EmbeddingHost::errorsSeen(), 0);
+}
+
 TEST_F(X11ParentTest, TheHostsOwnErrorsStillReachItsHandlerWhileTheEditorWorks)
 {
     // The host's error arrives while the editor's trap is set: it is passed
