@@ -17,7 +17,8 @@ std::shared_ptr<X11Connection> X11Connection::open()
 X11Connection::X11Connection(Display* display) : display_(display)
 {
     // Xlib's default reaction to a lost connection is to end the process:
-    // the host's, here. Ours only stops talking to the server.
+    // the host's, here. Ours only stops talking to the server (with the
+    // I/O error handler of X11ErrorTrap, which every call of ours sets).
     XSetIOErrorExitHandler(display_, &X11Connection::connectionLost, this);
 }
 
@@ -27,6 +28,7 @@ X11Connection::~X11Connection()
         X11ErrorTrap trap(display_);
         XSync(display_, False);
     }
+    X11ErrorTrap trap(display_, X11ErrorTrap::End::kNoSync);
     XCloseDisplay(display_);
 }
 
@@ -69,11 +71,24 @@ void X11Connection::dispatchPending()
 {
     // A bound, so that a listener that keeps causing events cannot hold the
     // host's user-interface thread here.
-    for (int budget = 10000; budget > 0 && !broken_ && XPending(display_) > 0; --budget) {
+    for (int budget = 10000; budget > 0; --budget) {
         XEvent event;
-        XNextEvent(display_, &event);
-        if (event.type == MotionNotify)
-            skipToLastMotion(event);
+        {
+            // Only around our reading: the listeners' calls run without a
+            // trap, since they may reach into the host (automation), whose
+            // own X calls and error handling are none of ours.
+            X11ErrorTrap trap(display_, X11ErrorTrap::End::kNoSync);
+            if (broken_ || XPending(display_) == 0)
+                return;
+            XNextEvent(display_, &event);
+            if (event.type == MappingNotify) {
+                // The keyboard layout changed: key symbols must follow it.
+                XRefreshKeyboardMapping(&event.xmapping);
+                continue;
+            }
+            if (event.type == MotionNotify)
+                skipToLastMotion(event);
+        }
         if (X11EventTarget* target = targetOf(event.xany.window))
             target->handleEvent(event);
     }

@@ -13,9 +13,15 @@ namespace kit {
 // arrive meanwhile are passed on to the host's handler untouched. The trap
 // synchronises with the server before it ends, so every error our calls
 // caused has arrived while it was listening.
+//
+// The same goes for the connection breaking (the server going away): Xlib's
+// default reaction ends the process, so while a trap is set a broken
+// connection of ours is only reported back to Xlib, whose per-display exit
+// handler (X11Connection's) then marks it broken.
 class X11ErrorTrap {
 public:
-    explicit X11ErrorTrap(Display* display);
+    enum class End { kSync, kNoSync }; // kNoSync: around XCloseDisplay
+    explicit X11ErrorTrap(Display* display, End end = End::kSync);
     ~X11ErrorTrap();
 
     X11ErrorTrap(const X11ErrorTrap&) = delete;
@@ -30,12 +36,16 @@ public:
 
 private:
     static int handleError(Display* display, XErrorEvent* error);
+    static int handleIOError(Display* display);
+    static X11ErrorTrap* trapOf(Display* display);
 
     Display* display_;
+    End end_;
     int errorCode_ = 0;
     bool failed_ = false;
     X11ErrorTrap* outer_ = nullptr;
     XErrorHandler previous_ = nullptr;
+    XIOErrorHandler previousIO_ = nullptr;
 };
 
 } // namespace kit

@@ -5,6 +5,9 @@
 
 #include <X11/Xutil.h>
 
+#include <chrono>
+#include <thread>
+
 namespace kit {
 
 namespace {
@@ -26,6 +29,23 @@ std::optional<X11Visual> visualFor(Display* display, const XWindowAttributes& pa
     return std::nullopt;
 }
 
+// A host's stale or wrong parent id must cost us nothing but the window.
+// A host that made the parent on another thread's connection may not have
+// sent it to the server yet: a missing window gets a few short chances.
+bool readAttributes(Display* display, Window window, XWindowAttributes& attributes)
+{
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        if (attempt > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        X11ErrorTrap trap(display);
+        if (XGetWindowAttributes(display, window, &attributes) && !trap.syncFailed())
+            return true;
+        if (trap.lastError() != BadWindow)
+            return false;
+    }
+    return false;
+}
+
 } // namespace
 
 std::unique_ptr<X11Window> X11Window::openChild(std::shared_ptr<X11Connection> connection, Window parent,
@@ -35,13 +55,8 @@ std::unique_ptr<X11Window> X11Window::openChild(std::shared_ptr<X11Connection> c
         return nullptr;
     Display* display = connection->display();
     XWindowAttributes attributes = {};
-    {
-        // A host's stale or wrong parent id must cost us nothing but the
-        // window.
-        X11ErrorTrap trap(display);
-        if (!XGetWindowAttributes(display, parent, &attributes) || trap.syncFailed())
-            return nullptr;
-    }
+    if (!readAttributes(display, parent, attributes))
+        return nullptr;
     const std::optional<X11Visual> visual = visualFor(display, attributes);
     if (!visual)
         return nullptr;
@@ -64,7 +79,7 @@ bool X11Window::create(const X11Visual& visual, int x, int y, int width, int hei
     X11ErrorTrap trap(display_);
     visual_ = visual;
     // Our own colormap lets the window have a visual other than its
-    // parent's (a 24-bit editor in a 32-bit host window and the reverse).
+    // parent's, for parents whose visual does not take the kit's pixels.
     colormap_ = XCreateColormap(display_, root_, visual.visual, AllocNone);
 
     XSetWindowAttributes attributes = {};
@@ -100,13 +115,14 @@ bool X11Window::create(const X11Visual& visual, int x, int y, int width, int hei
 X11Window::~X11Window()
 {
     connection_->removeTarget(window_);
-    if (connection_->broken()) {
-        blitter_.reset();
-        return;
-    }
     // Safe when the host destroyed its parent (and with it our window)
     // first: what fails then is only ours.
-    X11ErrorTrap trap(display_);
+    const bool broken = connection_->broken();
+    X11ErrorTrap trap(display_, broken ? X11ErrorTrap::End::kNoSync : X11ErrorTrap::End::kSync);
+    if (broken) {
+        blitter_.reset(); // our memory, the server is gone
+        return;
+    }
     if (pointerGrabbed_ && connection_->pointerHolder() == window_) {
         XUngrabPointer(display_, CurrentTime);
         connection_->setPointerHolder(None);
@@ -134,9 +150,6 @@ void X11Window::processEvents()
     // A listener may close this window (a pop-up closing itself): the
     // connection stays until the last event of this round is handled.
     const std::shared_ptr<X11Connection> connection = connection_;
-    if (connection->broken())
-        return;
-    X11ErrorTrap trap(connection->display());
     connection->dispatchPending();
 }
 
@@ -232,12 +245,19 @@ void X11Window::handleEvent(XEvent& event)
             windowGone_ = true;
         break;
     case ClientMessage:
-        if (dropTarget_)
+        if (dropTarget_) {
+            X11ErrorTrap trap(display_); // the source may be gone
             dropTarget_->handleClientMessage(event.xclient);
+        }
         break;
     case SelectionNotify:
         if (dropTarget_) {
-            if (const std::optional<DroppedFiles> files = dropTarget_->handleSelectionNotify(event.xselection))
+            std::optional<DroppedFiles> files;
+            {
+                X11ErrorTrap trap(display_);
+                files = dropTarget_->handleSelectionNotify(event.xselection);
+            }
+            if (files)
                 listener_.filesDropped(files->x, files->y, files->paths);
         }
         break;
@@ -266,7 +286,12 @@ void X11Window::buttonReleased(const XButtonEvent& event)
 
 void X11Window::keyPressed(XKeyEvent& event)
 {
-    const KitKeyPress key = x11input::keyPress(event);
+    KitKeyPress key;
+    {
+        // The first lookup fetches the keyboard's layout from the server.
+        X11ErrorTrap trap(display_, X11ErrorTrap::End::kNoSync);
+        key = x11input::keyPress(event);
+    }
     // Copied first: the listener may close this window.
     Display* display = display_;
     const Window host = kind_ == Kind::kChild ? parent_ : None;
@@ -278,6 +303,7 @@ void X11Window::keyPressed(XKeyEvent& event)
     // shortcuts): it goes on to the host's window as if we were not there.
     forwarded.xkey.window = host;
     forwarded.xkey.subwindow = None;
+    X11ErrorTrap trap(display); // the host's window may be gone
     XSendEvent(display, host, True, KeyPressMask, &forwarded);
 }
 
