@@ -117,6 +117,13 @@ void Frame::invalidate(const Rect& area)
 
 void Frame::idle()
 {
+    if (dispatching_) {
+        // Called again from inside an event (a listener waiting for a dialog
+        // keeps the picture alive): draw, but hand out no events meanwhile.
+        redraw();
+        redrawPopup();
+        return;
+    }
     // A window system may hand out every window's events in the first call
     // (X11 reads one connection); the pop-up's call then finds none.
     dispatching_ = true;

@@ -72,7 +72,8 @@ public:
     void invalidateAll() { invalidate(rect()); }
 
     // One turn of the user-interface loop: handles the window's queued
-    // events, then redraws every dirty view and area and shows them.
+    // events, then redraws every dirty view and area and shows them. Called
+    // from inside an event it only draws.
     void idle();
 
     // Opens `popup` with its top-left corner at `at` (frame pixels). The

@@ -125,6 +125,36 @@ TEST_F(FrameTest, NoWindowSystemMeansNoWindowAndNoFailure)
     EXPECT_EQ(kit::currentWindowFactory(), &kit::openSystemWindow);
 }
 
+TEST_F(FrameTest, IdleFromInsideAnEventOnlyDraws)
+{
+    // A listener that waits for something (a dialog) and keeps the editor drawn meanwhile.
+    struct Waiter : kit::ControlListener {
+        kit::Frame* frame = nullptr;
+        kit::headless::HeadlessWindow* window = nullptr;
+        kit::AnimatedKnob* knob = nullptr;
+        void controlChanged(kit::DrawContext*, kit::Control*) override
+        {
+            knob->setValue(1.0f);
+            window->click(30, 30, kLeftButton | kit::kControl); // must wait for the outer round
+            frame->idle();
+            shownInside = window->pixel(30, 30);
+        }
+        std::uint32_t shownInside = 0;
+    } waiter;
+    waiter.frame = frame.get();
+    waiter.window = window;
+    waiter.knob = knob;
+    button->setListener(&waiter);
+    knob->setDefaultValue(0.5f);
+
+    window->click(110, 20);
+    idle();
+    EXPECT_EQ(waiter.shownInside, 0xffaa0000u + 126) << "drawn from inside the event";
+    EXPECT_EQ(knob->value(), 1.0f) << "the click queued meanwhile is not handled inside";
+    idle();
+    EXPECT_EQ(knob->value(), 0.5f);
+}
+
 TEST_F(FrameTest, ClosingAndReopeningShowsTheSameState)
 {
     knob->setValue(0.5f);

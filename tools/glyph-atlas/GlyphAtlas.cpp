@@ -117,17 +117,17 @@ int main(int argc, char** argv)
     std::vector<std::string> names;
     bool ok = true;
     for (int i = 3; i < argc && ok; ++i) {
-        const std::string spec = argv[i];
-        const auto equals = spec.find('=');
+        const std::string argument = argv[i];
+        const auto equals = argument.find('=');
         if (equals == std::string::npos || equals == 0) {
-            std::cerr << "glyph-atlas: expected <name>=<pixel size>, got " << spec << "\n";
+            std::cerr << "glyph-atlas: expected <name>=<pixel size>, got " << argument << "\n";
             ok = false;
             break;
         }
-        const std::string name = spec.substr(0, equals);
-        const int pixels = std::atoi(spec.c_str() + equals + 1);
+        const std::string name = argument.substr(0, equals);
+        const int pixels = std::atoi(argument.c_str() + equals + 1);
         if (pixels <= 0 || pixels > 64) {
-            std::cerr << "glyph-atlas: bad pixel size in " << spec << "\n";
+            std::cerr << "glyph-atlas: bad pixel size in " << argument << "\n";
             ok = false;
             break;
         }
