@@ -27,7 +27,7 @@ void drawLogo(cairo_t* cr, const Fonts& fonts, Rect area)
     setColour(cr, palette::white);
     cairo_fill(cr);
     setColour(cr, palette::blue);
-    cairo_set_line_width(cr, 2.0 * unit);
+    cairo_set_line_width(cr, 1.7 * unit);
     cairo_set_line_join(cr, CAIRO_LINE_JOIN_MITER);
     const double baseY = ey + emblem * 0.72;
     const double peakY = ey + emblem * 0.28;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -243,6 +244,52 @@ TEST(SplashBitmap, LogoAcrossTheTopAndAPlainLightBandForTheCredits)
     for (int y = 56; y <= 154; ++y)
         for (int x = 0; x < splash.width; ++x)
             ASSERT_GT(brightness(splash.at(x, y)), 200) << x << ", " << y;
+}
+
+TEST(BitmapDecoding, ReadsTheBareResourceFormAndRefusesDamagedData)
+{
+    const platform::Resource file = platform::findResource("BITMAP", "102");
+    ASSERT_TRUE(file);
+    const std::vector<unsigned char> bytes(file.data, file.data + file.size);
+    const BitmapPixels& whole = bitmap(102);
+
+    // A Windows bitmap resource holds the file without its 14-byte header.
+    const std::vector<unsigned char> bare(bytes.begin() + 14, bytes.end());
+    const BitmapPixels fromBare = platform::decodeBitmap(bare.data(), bare.size());
+    ASSERT_TRUE(fromBare);
+    EXPECT_EQ(fromBare.pixels, whole.pixels);
+
+    // Rows stored top to bottom (a negative height) come out the same way up.
+    std::vector<unsigned char> topDown = bare;
+    const std::size_t colours = topDown[32] | topDown[33] << 8;
+    const auto rowsStart = topDown.begin() + static_cast<long>(40 + 4 * colours);
+    const int height = 54, rowBytes = 36;
+    for (int y = 0; y < height / 2; ++y)
+        std::swap_ranges(rowsStart + y * rowBytes, rowsStart + (y + 1) * rowBytes,
+                         rowsStart + (height - 1 - y) * rowBytes);
+    const std::uint32_t negative = static_cast<std::uint32_t>(-height);
+    for (int i = 0; i < 4; ++i)
+        topDown[8 + i] = static_cast<unsigned char>(negative >> (8 * i));
+    EXPECT_EQ(platform::decodeBitmap(topDown.data(), topDown.size()).pixels, whole.pixels);
+
+    auto damaged = [&bytes](std::size_t at, unsigned char value) {
+        std::vector<unsigned char> copy = bytes;
+        copy[at] = value;
+        return copy;
+    };
+    const std::vector<std::vector<unsigned char>> refused = {
+        {},
+        std::vector<unsigned char>(bytes.begin(), bytes.begin() + 54),  // headers only
+        std::vector<unsigned char>(bytes.begin(), bytes.end() - 1),    // last row cut short
+        damaged(14 + 14, 24),                                          // 24 bits a pixel
+        damaged(14 + 16, 1),                                           // run-length compressed
+        damaged(14 + 7, 0x80),                                         // negative width
+        damaged(14 + 32, 2),                                           // two colours, higher indices used
+        damaged(10, 0),                                                // pixels before the headers
+    };
+    for (std::size_t i = 0; i < refused.size(); ++i)
+        EXPECT_FALSE(platform::decodeBitmap(refused[i].data(), refused[i].size())) << "case " << i;
+    EXPECT_FALSE(platform::decodeBitmap(nullptr, 100));
 }
 
 } // namespace
