@@ -20,35 +20,36 @@ TEST_F(EditorTest, ChangesFromTheAudioThreadReachTheControlsAtIdle)
     idle();
 
     std::atomic<bool> done{false};
-    std::atomic<int> blocks{0};
+    std::atomic<int> idles{0};
     const int tags[] = {30, 31, 3, 45, 5, 28, 49, 2, 51, 0, 19, 58};
     std::thread audio([&] {
         std::vector<float> left(64), right(64);
         float* outputs[2] = {left.data(), right.data()};
-        for (int k = 0; k < 4000; ++k) {
+        auto changeProgram = [&](int program) {
+            // A MIDI program change, applied at once on this thread.
+            MidiBlock midi;
+            midi.programChange(0, program);
+            plugin->processEvents(midi.list());
+        };
+        // Long enough for many idles to overlap, however the threads are scheduled.
+        for (int k = 0; k < 4000 || idles.load() < 50; ++k) {
             for (int tag : tags)
                 plugin->setParameter(tag, static_cast<float>((k * 7 + tag) % 101) / 100.0f);
-            if (k % 500 == 250) {
-                // A MIDI program change, applied at once on this thread.
-                MidiBlock midi;
-                midi.programChange(0, k / 500);
-                plugin->processEvents(midi.list());
-            }
+            if (k % 500 == 250)
+                changeProgram(k / 500 % 16);
             plugin->processReplacing(nullptr, outputs, 64);
-            blocks.fetch_add(1, std::memory_order_relaxed);
         }
+        changeProgram(7);
         for (int tag : tags)
             plugin->setParameter(tag, 0.23f);
         done = true;
     });
-    int idles = 0;
     while (!done.load()) {
         idle();
-        ++idles;
+        idles.fetch_add(1);
     }
     audio.join();
     idle();
-    EXPECT_GT(idles, 0);
 
     for (int tag : tags) {
         SCOPED_TRACE(tag);
