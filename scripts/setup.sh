@@ -7,10 +7,13 @@
 # Runs apt-get as root, or through sudo for another user.
 set -eu
 
-packages="cmake ninja-build g++ pkg-config libsndfile1-dev libx11-dev"
+packages="cmake ninja-build g++ pkg-config libsndfile1-dev libcairo2-dev libx11-dev libxext-dev"
 if [ "${1:-}" = "--tests" ]; then
-    packages="$packages googletest libgtest-dev libbenchmark-dev g++-multilib ardour python3 amsynth dpf-plugins-vst clang libclang-rt-14-dev zenity xdotool xvfb"
+    packages="$packages googletest libgtest-dev libbenchmark-dev g++-multilib ardour python3 amsynth dpf-plugins-vst clang libclang-rt-14-dev xvfb xauth libxtst-dev zenity xdotool"
 fi
+
+# The editor's fonts are rasterised at build time from Liberation Sans.
+packages="$packages libfreetype-dev fonts-liberation"
 
 missing=""
 for package in $packages; do
