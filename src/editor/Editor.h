@@ -66,6 +66,8 @@ private:
     // The program section's menus (file and MIDI learn) on a choice.
     void fileMenuChosen(int entry);
     void midiLearnMenuChosen(int entry);
+    // The window the file dialogs belong to.
+    std::uintptr_t dialogOwner() const;
 
     kestu* owner;
 
