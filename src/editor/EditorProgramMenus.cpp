@@ -33,13 +33,47 @@ std::uintptr_t Editor::dialogOwner() const
     return frame != nullptr && frame->window() != nullptr ? frame->window()->systemHandle() : 0;
 }
 
+void Editor::deferDialog(std::function<void()> choice)
+{
+    deferredDialog = std::move(choice);
+    postUpdate();
+}
+
+void Editor::runDeferredDialog()
+{
+    std::function<void()> choice = std::move(deferredDialog);
+    deferredDialog = nullptr;
+    // Closed meanwhile: the choice went with the window.
+    if (choice && frame != nullptr)
+        choice();
+}
+
 void Editor::fileMenuChosen(int entry)
+{
+    // The menu always shows its caption and offers every entry again.
+    fileMenu->setCurrent(0);
+    switch (entry) {
+    case copyEntry:
+        owner->copyCurrentProgram();
+        break;
+    case pasteEntry:
+        owner->pasteProgram();
+        break;
+    case loadProgramEntry:
+    case loadBankEntry:
+    case saveProgramEntry:
+    case saveBankEntry:
+        deferDialog([this, entry] { loadOrSaveWithDialog(entry); });
+        break;
+    default:
+        break;
+    }
+}
+
+void Editor::loadOrSaveWithDialog(int entry)
 {
     FileDialog dialog(dialogOwner());
     const std::string startFolder = owner->settingsStore().programPath;
-    // The menu always shows its caption and offers every entry again.
-    fileMenu->setCurrent(0);
-
     // A cancelled dialog gives an empty path, with which the plug-in's
     // loads and saves do nothing.
     std::string path;
@@ -60,12 +94,6 @@ void Editor::fileMenuChosen(int entry)
         dialog.chooseSave(path, {}, bankFilters, startFolder);
         owner->saveProgram(path, false);
         break;
-    case copyEntry:
-        owner->copyCurrentProgram();
-        break;
-    case pasteEntry:
-        owner->pasteProgram();
-        break;
     default:
         break;
     }
@@ -73,22 +101,12 @@ void Editor::fileMenuChosen(int entry)
 
 void Editor::midiLearnMenuChosen(int entry)
 {
-    FileDialog dialog(dialogOwner());
-    const std::string startFolder = owner->settingsStore().midiLearnPath;
-
-    // Export and import end learning whether or not a file was chosen; the
-    // menu shows it.
-    std::string path;
     switch (entry) {
     case exportEntry:
-        midiLearnMenu->setCurrent(learnOffEntry);
-        dialog.chooseSave(path, {}, midiLearnFilters, startFolder);
-        owner->exportMidiLearn(path);
-        break;
     case importEntry:
+        // Both end learning, whether or not a file is chosen; the menu says so.
         midiLearnMenu->setCurrent(learnOffEntry);
-        dialog.chooseOpen(path, {}, midiLearnFilters, startFolder);
-        owner->importMidiLearn(path);
+        deferDialog([this, entry] { exportOrImportWithDialog(entry); });
         break;
     default:
         // "off" 0.0, "on" 0.25, "reset" 1.0: the plug-in's learn commands.
@@ -96,5 +114,19 @@ void Editor::midiLearnMenuChosen(int entry)
             midiLearnMenu->setCurrent(learnOffEntry);
         owner->setParameter(parameters::kMidiLearnMode, static_cast<float>(entry) * 0.25f);
         break;
+    }
+}
+
+void Editor::exportOrImportWithDialog(int entry)
+{
+    FileDialog dialog(dialogOwner());
+    const std::string startFolder = owner->settingsStore().midiLearnPath;
+    std::string path;
+    if (entry == exportEntry) {
+        dialog.chooseSave(path, {}, midiLearnFilters, startFolder);
+        owner->exportMidiLearn(path);
+    } else {
+        dialog.chooseOpen(path, {}, midiLearnFilters, startFolder);
+        owner->importMidiLearn(path);
     }
 }
