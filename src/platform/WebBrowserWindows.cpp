@@ -1,0 +1,28 @@
+#include "platform/WebBrowser.h"
+
+#include <windows.h>
+
+#include <shellapi.h>
+
+namespace platform {
+namespace {
+
+// The shell's "open" of the address starts the user's browser and returns.
+class ShellWebBrowser : public WebBrowser {
+public:
+    void open(const std::string& address) override
+    {
+        if (isWebAddress(address))
+            ShellExecuteA(nullptr, "open", address.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+    }
+};
+
+} // namespace
+
+WebBrowser& systemWebBrowser()
+{
+    static ShellWebBrowser browser;
+    return browser;
+}
+
+} // namespace platform
