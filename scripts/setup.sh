@@ -9,7 +9,7 @@ set -eu
 
 packages="cmake ninja-build g++ pkg-config libsndfile1-dev libcairo2-dev libx11-dev libxext-dev"
 if [ "${1:-}" = "--tests" ]; then
-    packages="$packages googletest libgtest-dev libbenchmark-dev g++-multilib ardour python3 amsynth dpf-plugins-vst clang libclang-rt-14-dev xvfb xauth libxtst-dev"
+    packages="$packages googletest libgtest-dev libbenchmark-dev g++-multilib ardour python3 amsynth dpf-plugins-vst clang libclang-rt-14-dev xvfb xauth libxtst-dev xdotool x11-utils x11-apps"
 fi
 
 # The editor's fonts are rasterised at build time from Liberation Sans.
