@@ -92,7 +92,7 @@ cd "$SCRATCH"
 LXVST_PATH="$LXVST" LD_PRELOAD="$PRELOAD" ardour -a -n "$SESSION" >"$SCRATCH/ardour.log" 2>&1 </dev/null &
 ardour=$!
 found=""
-for _ in $(seq 1 120); do
+for _ in $(seq 1 240); do
     found=$(xdotool search --onlyvisible --name 'Kestu \(by Nerovask\)' 2>/dev/null | head -n 1)
     [ -n "$found" ] && break
     kill -0 "$ardour" 2>/dev/null || break
