@@ -99,18 +99,33 @@ for _ in $(seq 1 240); do
     sleep 0.25
 done
 status=1
+# Dumps the editor's window until it shows the picture drawn headless (Ardour
+# calls the editor's idle on its own schedule), at most ten times.
+matches() {
+    for _ in $(seq 1 10); do
+        xwd -silent -id "$editor" -out "$SCRATCH/$1.xwd"
+        python3 "$HERE/check-editor.py" "$SCRATCH/$1.xwd" "$SCRATCH/$2" >"$SCRATCH/$1.check" 2>&1 && return 0
+        sleep 1
+    done
+    cat "$SCRATCH/$1.check" >&2
+    return 1
+}
 if [ -n "$found" ]; then
     # Kestu's own window is the child of the background's size.
-    sleep 2
-    editor=$(xwininfo -tree -id "$found" | awk '/633x480\+/ {print $1; exit}')
+    editor=""
+    for _ in $(seq 1 20); do
+        editor=$(xwininfo -tree -id "$found" | awk '/633x480\+/ {print $1; exit}')
+        [ -n "$editor" ] && break
+        sleep 0.25
+    done
     if [ -n "$editor" ]; then
-        xwd -silent -id "$found" -out "$SCRATCH/ardour-window.xwd"
-        xwd -silent -id "$editor" -out "$SCRATCH/editor.xwd"
-        # The resonance knob's centre and the "osc 2" LED's, in the editor's pixels.
-        xdotool mousemove --window "$editor" 394 179 keydown ctrl click 1 keyup ctrl \
-            mousemove --window "$editor" 290 98 click 1 mousemove --window "$editor" 600 470
-        sleep 1
-        xwd -silent -id "$editor" -out "$SCRATCH/editor-after.xwd" && status=0
+        if matches editor headless.png; then
+            xwd -silent -id "$found" -out "$SCRATCH/ardour-window.xwd"
+            # The resonance knob's centre and the "osc 2" LED's, in the editor's pixels.
+            xdotool mousemove --window "$editor" 394 179 keydown ctrl click 1 keyup ctrl \
+                mousemove --window "$editor" 290 98 click 1 mousemove --window "$editor" 600 470
+            matches editor-after headless-after.png && status=0
+        fi
     else
         xwininfo -tree -id "$found"
         echo "no window of the editor's size in Ardour's plug-in window" >&2
@@ -126,7 +141,7 @@ wait "$ardour" 2>/dev/null || true
 exit $status
 INSIDE
 status=0
-SCRATCH="$scratch" SESSION="$session" LXVST=$(dirname "$library") PRELOAD="$preload" \
+HERE="$here" SCRATCH="$scratch" SESSION="$session" LXVST=$(dirname "$library") PRELOAD="$preload" \
     timeout 150 xvfb-run -a -s "-screen 0 1600x1200x24" sh "$scratch/inside.sh" || status=$?
 if [ "$status" -ne 0 ]; then
     tail -n 30 "$scratch/ardour.log"
@@ -137,5 +152,4 @@ if [ -n "$keep" ]; then
     python3 "$here/check-editor.py" --png "$scratch/ardour-window.xwd" "$keep/ardour-window.png"
     python3 "$here/check-editor.py" --png "$scratch/editor-after.xwd" "$keep/editor-after-clicks.png"
 fi
-python3 "$here/check-editor.py" "$scratch/editor.xwd" "$scratch/headless.png"
-python3 "$here/check-editor.py" "$scratch/editor-after.xwd" "$scratch/headless-after.png"
+cat "$scratch/editor.check" "$scratch/editor-after.check"
