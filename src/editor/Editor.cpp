@@ -55,6 +55,7 @@ Editor::~Editor()
         frame.reset();
     });
     // After a fault the frame is in no state to be destroyed again.
+    forgetControls();
     (void)frame.release();
 }
 
@@ -106,6 +107,7 @@ void Editor::close()
         frame.reset();
     });
     // Forgotten even after a fault: the next open starts afresh.
+    forgetControls();
     (void)frame.release();
     backgroundBitmap.reset();
     splashBitmap.reset();

@@ -72,7 +72,13 @@ void AnimatedKnob::onMouseMoved(Point where, unsigned buttons)
     if (value() != before) valueChanged();
 }
 
-void AnimatedKnob::onMouseUp(Point, unsigned) { dragging_ = false; }
+void AnimatedKnob::onMouseUp(Point where, unsigned buttons)
+{
+    // Where the button was let go counts, even if the window system merged
+    // the last moves into the release.
+    onMouseMoved(where, buttons);
+    dragging_ = false;
+}
 
 bool AnimatedKnob::onWheel(Point, float distance, unsigned buttons)
 {

@@ -6,6 +6,9 @@
 
 #include "editor/EditorBitmaps.h"
 
+#include <algorithm>
+#include <set>
+
 using namespace editortest;
 
 namespace {
@@ -70,17 +73,27 @@ TEST_F(EditorPixelsTest, AKnobShowsTheFrameItsValueSelects)
     ASSERT_EQ(knob->height(), 127 * 36);
     ASSERT_EQ(bipolar->height(), 127 * 37);
 
-    const float values[] = {0.0f, 0.5f / 126.0f, 1.0f / 126.0f, 0.25f, 0.5f, 0.7f, 125.5f / 126.0f, 1.0f};
+    // Every step of the scale, on it and half-way to the next.
+    std::vector<float> values;
+    for (int step = 0; step <= 126; ++step) {
+        values.push_back(static_cast<float>(step) / 126.0f);
+        values.push_back(std::min((static_cast<float>(step) + 0.5f) / 126.0f, 1.0f));
+    }
     for (int tag : {30, 3}) {
         const bool isBipolar = tag == 3;
         const int frameHeight = isBipolar ? 37 : 36;
+        std::set<std::vector<std::uint32_t>> looks;
         for (float value : values) {
             SCOPED_TRACE(testing::Message() << "tag " << tag << " value " << value);
             plugin->setParameter(tag, value);
             idle();
             const int k = expectedFrame(value, frameHeight);
-            EXPECT_EQ(pixelsIn(placement(tag).rect), framePixels(isBipolar ? *bipolar : *knob, k, frameHeight));
+            const std::vector<std::uint32_t> shown = pixelsIn(placement(tag).rect);
+            EXPECT_EQ(shown, framePixels(isBipolar ? *bipolar : *knob, k, frameHeight));
+            looks.insert(shown);
         }
+        // Each of the 127 positions looks different.
+        EXPECT_EQ(looks.size(), 127u);
     }
     EXPECT_EQ(expectedFrame(0.0f, 36), 0);
     EXPECT_EQ(expectedFrame(1.0f, 36), 126);

@@ -80,6 +80,15 @@ TEST_F(KnobTest, DragHoldsTheMouseAndGoesOnOutsideTheWindow)
     EXPECT_FALSE(window->isMouseCaptured());
 }
 
+TEST_F(KnobTest, TheReleasePointCountsWithoutAMoveBeforeIt)
+{
+    window->mouseDown(70, 58, kLeftButton);
+    window->mouseUp(70, 18, kLeftButton);
+    idle();
+    EXPECT_NEAR(knob->value(), 0.7f, 1e-6f);
+    EXPECT_EQ(listener.changes.size(), 1u);
+}
+
 TEST_F(KnobTest, ShiftPressedMidDragGoesOnFromThere)
 {
     window->mouseDown(70, 58, kLeftButton);

@@ -1,7 +1,10 @@
 // editor-screenshot: renders Kestu's editor without a window system, showing
 // one of the factory programs, and writes the picture as a PNG file.
 //
-//   editor-screenshot [--program N] [--bank file.fxb] [--splash] output.png
+//   editor-screenshot [--program N] [--bank file.fxb] [--set index=value ...] [--splash] output.png
+//
+// --set changes a parameter of the program shown (index 0..61, value 0..1),
+// as a host or the user would.
 
 #include "editor/Editor.h"
 #include "kit/Frame.h"
@@ -15,6 +18,8 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -43,7 +48,9 @@ bool writePng(const kit::headless::HeadlessWindow& window, const std::string& pa
 
 int usage()
 {
-    std::fprintf(stderr, "usage: editor-screenshot [--program N] [--bank file.fxb] [--splash] output.png\n");
+    std::fprintf(stderr,
+                 "usage: editor-screenshot [--program N] [--bank file.fxb] [--set index=value ...] [--splash] "
+                 "output.png\n");
     return 2;
 }
 
@@ -55,6 +62,7 @@ int main(int argc, char** argv)
     std::string bank;
     std::string output;
     bool splash = false;
+    std::vector<std::pair<int, float>> changes;
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
         if (argument == "--program" && i + 1 < argc) {
@@ -65,6 +73,16 @@ int main(int argc, char** argv)
             program = static_cast<int>(n);
         } else if (argument == "--bank" && i + 1 < argc) {
             bank = argv[++i];
+        } else if (argument == "--set" && i + 1 < argc) {
+            char* end = nullptr;
+            const long index = std::strtol(argv[++i], &end, 10);
+            if (*end != '=' || index < 0 || index >= kestu::parameterCount)
+                return usage();
+            const char* valueText = end + 1;
+            const float value = std::strtof(valueText, &end);
+            if (end == valueText || *end != '\0' || !(value >= 0.0f && value <= 1.0f))
+                return usage();
+            changes.emplace_back(static_cast<int>(index), value);
         } else if (argument == "--splash") {
             splash = true;
         } else if (!argument.empty() && argument[0] != '-' && output.empty()) {
@@ -84,6 +102,8 @@ int main(int argc, char** argv)
         return 1;
     }
     plugin->setProgram(program);
+    for (const auto& [index, value] : changes)
+        plugin->setParameter(index, value);
 
     static int parent;
     if (!editor->open(&parent)) {
