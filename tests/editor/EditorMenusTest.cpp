@@ -6,6 +6,7 @@
 #include "EditorFixture.h"
 
 #include "editor/CaptionMenu.h"
+#include "editor/FileDialog.h"
 #include "kit/MenuPopup.h"
 #include "midilearn/MidiLearnMap.h"
 #include "platform/FakeDialogProgram.h"
@@ -333,6 +334,29 @@ TEST_F(EditorMenusTest, TheProgramListChecksTheCurrentProgramAndFollowsSelection
     EXPECT_EQ(list.currentIndex(), 40);
     EXPECT_EQ(list.entry(5), "Renamed five");
     EXPECT_TRUE(list.checksCurrent());
+}
+
+TEST(FileDialogRequest, TheFirstFiltersExtensionIsTheDefaultAndLongTextsAreCutToTheDialogsFields)
+{
+    const FileDialog dialog(77);
+    const std::string longPath = "/" + std::string(2000, 'a');
+    const FileChooserRequest save =
+        dialog.request(FileChooserRequest::Mode::save, longPath, {{"fxb", "*.fxb"}, {"fxp", "*.fxp"}}, longPath);
+    EXPECT_EQ(save.defaultExtension, "fxb");
+    EXPECT_EQ(save.defaultName, longPath.substr(0, 1023));
+    EXPECT_EQ(save.startLocation, longPath.substr(0, 1023));
+    EXPECT_TRUE(save.confirmOverwrite);
+    EXPECT_EQ(save.ownerWindow, 77u);
+
+    const struct {
+        FileDialog::FilterList filters;
+        const char* extension;
+    } cases[] = {{{}, ""}, {{{"any", "*"}}, ""}, {{{"long", "*.abcdefghij"}}, "abcdefg"}};
+    for (const auto& c : cases) {
+        const FileChooserRequest open = dialog.request(FileChooserRequest::Mode::open, "", c.filters, "");
+        EXPECT_EQ(open.defaultExtension, c.extension);
+        EXPECT_FALSE(open.confirmOverwrite);
+    }
 }
 
 } // namespace
