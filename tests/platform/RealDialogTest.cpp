@@ -1,6 +1,7 @@
-// The real zenity on a virtual X display (Xvfb), driven by xdotool as a
-// user would: the save dialog comes up centred over the editor's window, a
-// path is typed, Enter confirms. Skipped where one of the three programs is missing.
+// The real zenity and kdialog on a virtual X display (Xvfb), driven by
+// xdotool as a user would: the save dialog comes up centred over the
+// editor's window, a path is typed, Enter confirms. Skipped where one of
+// the programs is missing.
 
 #include "platform/ChildProgramLinux.h"
 #include "platform/FileChooser.h"
@@ -15,6 +16,7 @@
 #include <mutex>
 #include <csignal>
 #include <fcntl.h>
+#include <filesystem>
 #include <cstdlib>
 #include <memory>
 #include <spawn.h>
@@ -138,15 +140,20 @@ std::string firstLine(const std::string& text)
     return text.substr(0, text.find('\n'));
 }
 
-TEST(RealZenity, ATypedNameIsSavedWithTheExtensionFromADialogAttachedToTheEditorsWindow)
+// Saves through the chooser with `program` as the only dialog program it
+// can find, a person typing a name without extension into the dialog.
+void saveThroughRealDialog(const std::string& program)
 {
-    const std::string zenity = platform::findProgramOnPath("zenity");
+    const std::string dialogProgram = platform::findProgramOnPath(program);
     const std::string xdotool = platform::findProgramOnPath("xdotool");
     const std::string xvfb = platform::findProgramOnPath("Xvfb");
-    if (zenity.empty() || xdotool.empty() || xvfb.empty())
-        GTEST_SKIP() << "needs zenity, xdotool and Xvfb";
+    if (dialogProgram.empty() || xdotool.empty() || xvfb.empty())
+        GTEST_SKIP() << "needs " << program << ", xdotool and Xvfb";
 
     testsupport::TempFolder home;
+    testsupport::TempFolder bin;
+    std::filesystem::create_symlink(dialogProgram, bin.file(program));
+    ScopedEnvironmentVariable path("PATH", bin.path().c_str());
     ScopedEnvironmentVariable homeVariable("HOME", home.path().c_str());
     ScopedEnvironmentVariable data("XDG_DATA_HOME", home.path().c_str());
     VirtualDisplay display(xvfb);
@@ -167,7 +174,7 @@ TEST(RealZenity, ATypedNameIsSavedWithTheExtensionFromADialogAttachedToTheEditor
     EditorWindows::Placement placement;
     std::thread user([&] {
         const std::string window =
-            firstLine(platform::runProgram(xdotool, {"search", "--sync", "--name", "^Save As$"}).standardOutput);
+            firstLine(platform::runProgram(xdotool, {"search", "--sync", "--name", "^Save As"}).standardOutput);
         if (!window.empty()) {
             const auto dialog = static_cast<xcb_window_t>(std::strtoul(window.c_str(), nullptr, 10));
             // The chooser places the dialog while it waits for it.
@@ -210,6 +217,16 @@ TEST(RealZenity, ATypedNameIsSavedWithTheExtensionFromADialogAttachedToTheEditor
     // The editor's window spans 600..1233 and 300..780 on the screen.
     EXPECT_NEAR(placement.centreX, 600 + 633 / 2, 1) << "left " << placement.left;
     EXPECT_NEAR(placement.centreY, 300 + 480 / 2, 1) << "top " << placement.top;
+}
+
+TEST(RealDialog, ZenitySavesATypedNameWithTheExtensionCentredOverTheEditorsWindow)
+{
+    saveThroughRealDialog("zenity");
+}
+
+TEST(RealDialog, KdialogSavesATypedNameWithTheExtensionCentredOverTheEditorsWindow)
+{
+    saveThroughRealDialog("kdialog");
 }
 
 } // namespace
