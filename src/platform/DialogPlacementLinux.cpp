@@ -70,6 +70,7 @@ struct DialogPlacement::Connection {
     std::uint16_t screenHeight = 0;
     xcb_atom_t processId = XCB_ATOM_NONE;
     xcb_atom_t clientList = XCB_ATOM_NONE;
+    xcb_atom_t frameExtents = XCB_ATOM_NONE;
 
     ~Connection() { xcb_disconnect(handle); }
 };
@@ -95,6 +96,7 @@ DialogPlacement::DialogPlacement(std::uintptr_t ownerWindow)
     // The dialog program may be the first client to set it.
     connection->processId = atomNamed(connection->handle, "_NET_WM_PID", false);
     connection->clientList = atomNamed(connection->handle, "_NET_CLIENT_LIST");
+    connection->frameExtents = atomNamed(connection->handle, "_NET_FRAME_EXTENTS");
     topLevel_ = topLevelOf(connection->handle, ownerWindow);
     connection_ = std::move(connection);
 }
@@ -156,12 +158,26 @@ void DialogPlacement::update(pid_t dialogProcess)
         xcb_translate_coordinates_reply(c, xcb_translate_coordinates(c, ownerWindow, connection_->root, 0, 0), nullptr));
     auto dialogSize = owned(xcb_get_geometry_reply(c, xcb_get_geometry(c, dialog), nullptr));
     if (ownerSize && ownerPosition && dialogSize) {
+        // The window manager's frame counts as part of the dialog, as the
+        // title bar does on other systems; the position asked for is the
+        // frame's (north-west gravity).
+        int width = dialogSize->width;
+        int height = dialogSize->height;
+        if (connection_->frameExtents != XCB_ATOM_NONE) {
+            auto extents = owned(xcb_get_property_reply(
+                c, xcb_get_property(c, 0, dialog, connection_->frameExtents, XCB_ATOM_CARDINAL, 0, 4), nullptr));
+            if (extents && xcb_get_property_value_length(extents.get()) == 16) {
+                const auto* sides = static_cast<const std::uint32_t*>(xcb_get_property_value(extents.get()));
+                width += static_cast<int>(std::min<std::uint32_t>(sides[0] + sides[1], 1000));
+                height += static_cast<int>(std::min<std::uint32_t>(sides[2] + sides[3], 1000));
+            }
+        }
         // As the system's own dialog is placed: centred over the owner,
         // divisions rounded toward zero; kept on the screen.
-        int x = ownerPosition->dst_x + ownerSize->width / 2 - dialogSize->width / 2;
-        int y = ownerPosition->dst_y + ownerSize->height / 2 - dialogSize->height / 2;
-        x = std::max(0, std::min(x, connection_->screenWidth - static_cast<int>(dialogSize->width)));
-        y = std::max(0, std::min(y, connection_->screenHeight - static_cast<int>(dialogSize->height)));
+        int x = ownerPosition->dst_x + ownerSize->width / 2 - width / 2;
+        int y = ownerPosition->dst_y + ownerSize->height / 2 - height / 2;
+        x = std::max(0, std::min(x, connection_->screenWidth - width));
+        y = std::max(0, std::min(y, connection_->screenHeight - height));
         const std::uint32_t position[] = {static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y)};
         xcb_configure_window(c, dialog, XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, position);
     }
