@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <map>
 #include <mutex>
+#include <string_view>
 
 // The desktop's own file dialog, shown by its dialog program: zenity (GTK
 // desktops) or kdialog (KDE). Both print the chosen path on their standard
@@ -25,16 +26,24 @@ struct Dialog {
     std::string path;
 };
 
-// zenity first: it is on most desktops and small; kdialog for KDE.
+bool onKdeDesktop()
+{
+    const char* desktop = std::getenv("XDG_CURRENT_DESKTOP");
+    return desktop != nullptr && std::string_view(desktop).find("KDE") != std::string_view::npos;
+}
+
+// The desktop's own: kdialog on KDE, zenity elsewhere (it is on most
+// desktops and small); either one when only it is there.
 bool findDialogProgram(Dialog& dialog)
 {
-    if (std::string zenity = findProgramOnPath("zenity"); !zenity.empty()) {
-        dialog = {DialogProgram::zenity, zenity};
-        return true;
-    }
-    if (std::string kdialog = findProgramOnPath("kdialog"); !kdialog.empty()) {
-        dialog = {DialogProgram::kdialog, kdialog};
-        return true;
+    const DialogProgram order[2] = {onKdeDesktop() ? DialogProgram::kdialog : DialogProgram::zenity,
+                                    onKdeDesktop() ? DialogProgram::zenity : DialogProgram::kdialog};
+    for (const DialogProgram kind : order) {
+        std::string path = findProgramOnPath(kind == DialogProgram::zenity ? "zenity" : "kdialog");
+        if (!path.empty()) {
+            dialog = {kind, std::move(path)};
+            return true;
+        }
     }
     return false;
 }

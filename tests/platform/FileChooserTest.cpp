@@ -65,6 +65,7 @@ void touch(const std::string& path)
 class FileChooser : public testing::Test {
 protected:
     FakeDialogPrograms programs;
+    ScopedEnvironmentVariable desktop{"XDG_CURRENT_DESKTOP", nullptr};
     std::string folder = programs.folder();
     ScopedEnvironmentVariable home{"HOME", folder.c_str()};
 };
@@ -100,6 +101,20 @@ TEST_F(FileChooser, KdialogIsTheChoiceWithoutZenity)
         {"--title", "Open", "--getopenfilename", folder + "/", "*.ccm|ccm"},
     };
     EXPECT_EQ(programs.starts(), expected);
+}
+
+TEST_F(FileChooser, OnKdeKdialogComesFirstElsewhereZenity)
+{
+    programs.install("zenity", "echo '" + folder + "/by zenity'");
+    programs.install("kdialog", "echo '" + folder + "/by kdialog'");
+    const struct {
+        const char* desktop;
+        const char* chosenBy;
+    } cases[] = {{"KDE", "kdialog"}, {"GNOME", "zenity"}, {nullptr, "zenity"}};
+    for (const auto& c : cases) {
+        ScopedEnvironmentVariable desktop("XDG_CURRENT_DESKTOP", c.desktop);
+        EXPECT_EQ(choose(openRequest(folder)).path, folder + "/by " + c.chosenBy) << (c.desktop ? c.desktop : "none");
+    }
 }
 
 TEST_F(FileChooser, AStoredFileStartsInItsFolderWithItSelectedWhenItIsOfTheKindAskedFor)
