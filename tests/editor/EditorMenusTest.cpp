@@ -201,6 +201,8 @@ TEST_F(EditorMenusTest, EachFileEntryAsksForItsKindOfFileWhereTheLastOneWas)
 
 TEST_F(EditorMenusTest, CancellingALoadOrSaveChangesNoProgramAndNoStoredPath)
 {
+    idle();
+    const std::vector<std::uint32_t> caption = pixelsIn(layout::program::fileMenu);
     const std::string stored = plugin->settingsStore().programPath;
     const std::vector<std::string> names = allNames(*plugin);
     const ProgramState current = currentState(*plugin);
@@ -215,6 +217,7 @@ TEST_F(EditorMenusTest, CancellingALoadOrSaveChangesNoProgramAndNoStoredPath)
     EXPECT_EQ(allNames(*plugin), names);
     EXPECT_EQ(currentState(*plugin), current);
     EXPECT_TRUE(std::filesystem::is_empty(files.path()));
+    EXPECT_EQ(pixelsIn(layout::program::fileMenu), caption) << "\"file\" after every choice";
 }
 
 TEST_F(EditorMenusTest, PasteTakesTheProgramCopiedInAnotherInstance)
@@ -246,7 +249,11 @@ TEST_F(EditorMenusTest, PasteTakesTheProgramCopiedInAnotherInstance)
 
 TEST_F(EditorMenusTest, ResetEndsLearningRemovesEveryBindingAndShowsOff)
 {
+    idle();
+    const std::vector<std::uint32_t> showingOff = pixelsIn(layout::program::midiLearnMenu);
     chooseLearn(learnOn);
+    idle();
+    EXPECT_NE(pixelsIn(layout::program::midiLearnMenu), showingOff) << "the menu shows \"on\"";
     EXPECT_EQ(learnMenu().currentIndex(), learnOn);
     EXPECT_EQ(plugin->getParameter(parameters::kMidiLearnMode), 1.0f);
     clickCutoff();
@@ -256,6 +263,8 @@ TEST_F(EditorMenusTest, ResetEndsLearningRemovesEveryBindingAndShowsOff)
     chooseLearn(resetMap);
 
     EXPECT_EQ(learnMenu().currentIndex(), learnOff);
+    idle();
+    EXPECT_EQ(pixelsIn(layout::program::midiLearnMenu), showingOff);
     EXPECT_EQ(plugin->getParameter(parameters::kMidiLearnMode), 0.0f);
     EXPECT_TRUE(midiLearnMap.mapBytes().empty());
     const float cutoff = plugin->getParameter(30);
