@@ -14,6 +14,8 @@
 #include <cstdio>
 #include <optional>
 
+#include <time.h>
+
 namespace render {
 
 namespace {
@@ -23,6 +25,15 @@ constexpr int kChannels = 2;
 constexpr std::int64_t kMaxWavBytes = 0xFFFFFFFFll - 1024;
 // Idle calls at about this rate of rendered audio, whatever the block size.
 constexpr double kIdleIntervalSeconds = 0.02;
+
+// CPU time of the calling thread: unlike wall time it leaves out the time
+// other processes of a busy machine take the core away.
+double threadCpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + 1e-9 * double(t.tv_nsec);
+}
 
 void checkOptionsAgainstPlugin(const Options& o, const PluginHost& host)
 {
@@ -53,6 +64,7 @@ RenderSummary renderInto(const Options& o, EventSchedule& schedule, std::int64_t
 
     RenderSummary summary;
     std::chrono::steady_clock::duration busy{};
+    double cpu = 0.0;
     host.start();
     std::int64_t blockIndex = 0;
     for (std::int64_t start = 0; start < totalFrames; start += block, ++blockIndex) {
@@ -63,8 +75,10 @@ RenderSummary renderInto(const Options& o, EventSchedule& schedule, std::int64_t
 
         // Plug-ins are given whole blocks; the last one is cut when written.
         const auto t0 = std::chrono::steady_clock::now();
+        const double cpu0 = threadCpuSeconds();
         host.processEvents(events.list());
         host.process(int(block));
+        cpu += threadCpuSeconds() - cpu0;
         busy += std::chrono::steady_clock::now() - t0;
 
         const float* left = host.output(0);
@@ -87,6 +101,7 @@ RenderSummary renderInto(const Options& o, EventSchedule& schedule, std::int64_t
     summary.frames = totalFrames;
     summary.audioSeconds = double(totalFrames) / o.sampleRate;
     summary.wallSeconds = std::chrono::duration<double>(busy).count();
+    summary.cpuSeconds = cpu;
     return summary;
 }
 
