@@ -2,7 +2,9 @@
 // signals in blocks of every awkward size must give the same bits.
 
 #include "engine/BandLimitedOscillator.h"
+#include "engine/Dcf.h"
 #include "engine/Envelope.h"
+#include "reference/ReferenceDcf.h"
 #include "reference/ReferenceEnvelope.h"
 #include "reference/ReferenceOscillator.h"
 
@@ -217,6 +219,61 @@ TEST(MatchesReference, EnvelopeGivesTheSameBitsInEveryBlockPattern)
 {
     expectSameBits(envelopeSession(), [](const auto& fast, const auto& plain) {
         return fast.currentStage() == plain.currentStage() && sameBits(fast.currentLevel(), plain.currentLevel());
+    });
+}
+
+// ---------------------------------------------------------------------------
+
+using DcfSegment = Segment<Dcf, reference::ReferenceDcf>;
+
+// Both types, both gains, the whole resonance range, the cutoff held, swept
+// by envelopes and LFOs, jumping, settling, and pushed out of range, at the
+// rates that hold the pole frequency and at those that do not.
+std::vector<DcfSegment> dcfSession()
+{
+    auto segment = [](std::string name, auto setup, std::size_t length, auto offset) {
+        return DcfSegment{std::move(name), setup, setup, length,
+                          [](std::size_t i, Jitter& j) { return float(0.5 * sine(i, 0.013)) + 0.4f * j(); }, offset};
+    };
+    auto settings = [](float rate, float type, float cutoff, float resonance, float norm) {
+        return [=](auto& f) { f.setSampleRate(rate); f.set(0, type); f.set(1, cutoff); f.set(2, resonance); f.set(3, norm); };
+    };
+    auto decays = [](std::size_t period, float depth) {
+        return [=](std::size_t i, Jitter&) { return depth * float(std::exp(-double(i % period) / 3000.0)); };
+    };
+    std::vector<DcfSegment> s;
+    s.push_back(segment("low-pass from reset, held", [](auto& f) { f.setSampleRate(44100.0f); f.set(1, 0.4f); f.reset(); }, 20000,
+                        [](std::size_t, Jitter&) { return 0.0f; }));
+    s.push_back(segment("resonance changed, step held", [](auto& f) { f.set(2, 0.7f); }, 5000, [](std::size_t, Jitter&) { return 0.0f; }));
+    s.push_back(segment("norm changed, step held", [](auto& f) { f.set(3, 1.0f); }, 5000, [](std::size_t, Jitter&) { return 0.0f; }));
+    s.push_back(segment("low-pass swept by an envelope", settings(44100.0f, 0.0f, 0.3f, 0.2f, 0.0f), 40000, decays(9000, 0.6f)));
+    s.push_back(segment("resonant low-pass, normalised, LFO", settings(44100.0f, 0.0f, 0.5f, 0.95f, 1.0f), 40000,
+                        [](std::size_t i, Jitter&) { return float(0.3 * sine(i, 1.0 / 8000.0)); }));
+    s.push_back(segment("high-pass swept, 48k", settings(48000.0f, 1.0f, 0.2f, 0.5f, 0.0f), 40000, decays(7000, 0.7f)));
+    s.push_back(segment("high-pass normalised, slow LFO, 96k", settings(96000.0f, 1.0f, 0.6f, 0.8f, 1.0f), 40000,
+                        [](std::size_t i, Jitter&) { return float(0.5 * sine(i, 1.0 / 30000.0)); }));
+    s.push_back(segment("cutoff jump, smoother settling", [](auto& f) { f.set(1, 0.9f); }, 30000, [](std::size_t, Jitter&) { return 0.0f; }));
+    s.push_back(segment("offsets beyond both ends, 22.05k", settings(22050.0f, 0.0f, 0.5f, 1.0f, 1.0f), 20000,
+                        [](std::size_t i, Jitter& j) { return float(3.0 * sine(i, 1.0 / 2000.0)) + j(); }));
+    s.push_back(segment("high-pass at the lowest steps, 192k", settings(192000.0f, 1.0f, 0.0f, 0.3f, 1.0f), 20000,
+                        [](std::size_t i, Jitter&) { return -0.01f * float(i % 500); }));
+    // Poles that rounding would push onto the unit circle.
+    s.push_back(segment("lowest steps at 1.536 MHz", [=](auto& f) { settings(1536000.0f, 0.0f, 0.0f, 0.0f, 0.0f)(f); f.reset(); }, 20000,
+                        [](std::size_t i, Jitter&) { return 0.002f * float(i % 3000) / 3000.0f; }));
+    s.push_back(segment("lowest steps at 768 kHz, high-pass normalised", [=](auto& f) { settings(768000.0f, 1.0f, 0.0f, 0.0f, 1.0f)(f); f.reset(); }, 20000,
+                        [](std::size_t i, Jitter&) { return 0.002f * float(i % 3000) / 3000.0f; }));
+    s.push_back(segment("steps moving now and then, 8k", settings(8000.0f, 0.0f, 0.7f, 0.6f, 0.0f), 20000,
+                        [](std::size_t i, Jitter&) { return float(i / 997) * 0.02f; }));
+    s.push_back(segment("values that are not numbers", settings(44100.0f, 0.0f, 0.5f, 0.5f, 0.0f), 4000,
+                        [](std::size_t i, Jitter&) { const float v[] = {0.0f, kNaN, kInf, -kInf, 1e30f, 0.1f}; return v[(i / 7) % 6]; }));
+    s.push_back(segment("after a reset", [](auto& f) { f.set(1, 0.35f); f.reset(); }, 10000, decays(4000, 0.4f)));
+    return s;
+}
+
+TEST(MatchesReference, DcfGivesTheSameBitsInEveryBlockPattern)
+{
+    expectSameBits(dcfSession(), [](const auto& fast, const auto& plain) {
+        return sameBits(fast.currentSmoothedCutoff(), plain.currentSmoothedCutoff());
     });
 }
 
