@@ -4,8 +4,10 @@
 #include "engine/BandLimitedOscillator.h"
 #include "engine/Dcf.h"
 #include "engine/Envelope.h"
+#include "engine/Glide.h"
 #include "reference/ReferenceDcf.h"
 #include "reference/ReferenceEnvelope.h"
+#include "reference/ReferenceGlide.h"
 #include "reference/ReferenceOscillator.h"
 
 #include <gtest/gtest.h>
@@ -274,6 +276,49 @@ TEST(MatchesReference, DcfGivesTheSameBitsInEveryBlockPattern)
 {
     expectSameBits(dcfSession(), [](const auto& fast, const auto& plain) {
         return sameBits(fast.currentSmoothedCutoff(), plain.currentSmoothedCutoff());
+    });
+}
+
+// ---------------------------------------------------------------------------
+
+using GlideSegment = Segment<Glide, reference::ReferenceGlide>;
+
+// Notes from silence and legato, up and down, portamento on and off and
+// switched between blocks, slow and fast steps.
+std::vector<GlideSegment> glideSession()
+{
+    auto segment = [](std::string name, float enabled, float speed, std::size_t length, auto pitch, auto gate) {
+        const auto setup = [=](auto& g) { g.set(0, enabled); g.set(1, speed); };
+        return GlideSegment{std::move(name), setup, setup, length, pitch, gate};
+    };
+    // A note every `period` samples, from silence every third one.
+    auto notes = [](std::size_t period) {
+        return [=](std::size_t i, Jitter&) {
+            const std::size_t t = i % period;
+            const bool fresh = (i / period) % 3 == 0;
+            return t == 0 ? (fresh ? 2.0f : 1.0f) : (fresh && t < 3 ? 0.0f : 1.0f);
+        };
+    };
+    auto melody = [](std::size_t period) {
+        return [=](std::size_t i, Jitter&) { const float steps[] = {0, 700, 300, 1200, -500, 0, 2400}; return 4800.0f + steps[(i / period) % 7]; };
+    };
+    std::vector<GlideSegment> s;
+    s.push_back(segment("off", 0.0f, 0.3f, 20000, melody(777), notes(777)));
+    s.push_back(segment("on, slow", 1.0f, 0.0f, 40000, melody(3001), notes(3001)));
+    s.push_back(segment("on, fast", 1.0f, 1.0f, 30000, melody(1500), notes(1500)));
+    s.push_back(segment("off again, mid-glide", 0.2f, 0.5f, 10000, melody(4000), notes(4000)));
+    s.push_back(segment("on, medium, short notes", 0.7f, 0.5f, 20000, melody(130), notes(130)));
+    s.push_back(segment("values that are not numbers", 1.0f, 0.5f, 5000,
+                        [](std::size_t i, Jitter&) { const float v[] = {6000.0f, kNaN, kInf, 5000.0f, -kInf}; return v[(i / 333) % 5]; },
+                        [](std::size_t i, Jitter&) { const float v[] = {2.0f, 1.0f, kNaN, 0.0f, 1.0f}; return v[(i / 250) % 5]; }));
+    s.push_back(segment("off after that", 0.0f, 0.5f, 5000, melody(900), notes(900)));
+    return s;
+}
+
+TEST(MatchesReference, GlideGivesTheSameBitsInEveryBlockPattern)
+{
+    expectSameBits(glideSession(), [](const auto& fast, const auto& plain) {
+        return sameBits(fast.currentPitch(), plain.currentPitch()) && fast.currentCounter() == plain.currentCounter();
     });
 }
 
