@@ -224,6 +224,42 @@ TEST(MatchesReference, EnvelopeGivesTheSameBitsInEveryBlockPattern)
     });
 }
 
+// Two envelopes on one gate in one loop, each with times of its own, against
+// two plain ones.
+TEST(MatchesReference, EnvelopePairGivesTheSameBitsInEveryBlockPattern)
+{
+    const auto session = envelopeSession();
+    for (const auto& pattern : kBlockPatterns) {
+        Envelope fast[2];
+        reference::ReferenceEnvelope plain[2];
+        Jitter jitter;
+        for (std::size_t k = 0; k < session.size(); ++k) {
+            const auto& seg = session[k];
+            const auto& other = session[(k + 3) % session.size()];
+            seg.applyFast(fast[0]);
+            seg.applyReference(plain[0]);
+            other.applyFast(fast[1]);
+            other.applyReference(plain[1]);
+            const Signal gate = generate(seg.length, seg.input0, jitter);
+            Signal actual[2] = {Signal(seg.length), Signal(seg.length)};
+            std::size_t next = 0;
+            for (std::size_t start = 0; start < seg.length;) {
+                const int n = int(std::min<std::size_t>(std::size_t(pattern[next++ % pattern.size()]), seg.length - start));
+                Envelope::processPair(fast[0], fast[1], gate.data() + start, actual[0].data() + start,
+                                      actual[1].data() + start, n);
+                start += std::size_t(n);
+            }
+            for (int e = 0; e < 2; ++e) {
+                const Signal expected = run(plain[e], {&gate}, pattern);
+                const std::string where = seg.name + ", envelope " + std::to_string(e) + ", first block " + std::to_string(pattern[0]);
+                ASSERT_EQ(firstDifference(actual[e], expected), -1) << where;
+                ASSERT_EQ(fast[e].currentStage(), plain[e].currentStage()) << where;
+                ASSERT_TRUE(sameBits(fast[e].currentLevel(), plain[e].currentLevel())) << where;
+            }
+        }
+    }
+}
+
 // ---------------------------------------------------------------------------
 
 using DcfSegment = Segment<Dcf, reference::ReferenceDcf>;
