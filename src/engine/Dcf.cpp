@@ -26,6 +26,18 @@ constexpr double kOctavesPerStep = 0.0011800130208333333;
 // -1..1 and both sections are stable for every resonance.
 constexpr double kHighestPoleFraction = 0.3683;
 
+// Ceilings on the two sections' outputs. The loudest steady state is a full
+// mixer (peaks of 16.3) at full resonance: about 41 times that after one
+// section and 1666.5 times (27164) after both, at the top of the table with
+// norm on. A cutoff swept fast at high resonance pumps a direct-form section
+// past its steady state (28880 seen from a 20 Hz saw LFO on a mixer well
+// below full); held just above the steady state, no modulation can run a
+// section away, and nothing a steady sound reaches is touched.
+constexpr float kSectionLimit = 1024.0f;
+constexpr float kOutputLimit = 27500.0f;
+
+[[gnu::always_inline]] inline float limited(float x, float limit) { return std::min(std::max(x, -limit), limit); }
+
 } // namespace
 
 // The table is built for the default rate so the filter is usable before the
@@ -79,11 +91,11 @@ template <bool HighPass, typename CoefficientsAt>
         const Coefficients c = at(i);
         const float x = in[i];
         if constexpr (!HighPass) {
-            sy0 = c.gain * x + c.a1 * sy1 + c.a2 * sy2;
-            sz0 = c.gain * sy0 + c.a1 * sz1 + c.a2 * sz2;
+            sy0 = limited(c.gain * x + c.a1 * sy1 + c.a2 * sy2, kSectionLimit);
+            sz0 = limited(c.gain * sy0 + c.a1 * sz1 + c.a2 * sz2, kOutputLimit);
         } else {
-            sy0 = c.gain * (x - 2.0f * sx1 + sx2) + c.a1 * sy1 + c.a2 * sy2;
-            sz0 = c.gain * (sy0 - 2.0f * su1 + su2) + c.a1 * sz1 + c.a2 * sz2;
+            sy0 = limited(c.gain * (x - 2.0f * sx1 + sx2) + c.a1 * sy1 + c.a2 * sy2, kSectionLimit);
+            sz0 = limited(c.gain * (sy0 - 2.0f * su1 + su2) + c.a1 * sz1 + c.a2 * sz2, kOutputLimit);
         }
         sx2 = sx1;
         sx1 = x;

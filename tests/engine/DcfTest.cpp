@@ -271,8 +271,8 @@ TEST(Dcf, HalfwayCutoffPositionsRoundToTheEvenStep)
 // finite output with any setting, held or swept past both table ends. Held,
 // white noise comes out no louder than the resonance makes it (about 611 at
 // worst); a fast sweep at full resonance pumps the sections' state further
-// (about 2.6e5 at 44.1 kHz), but a pole outside the unit circle would run to
-// infinity within the second.
+// (2.6e5 at 44.1 kHz before the sections had ceilings), but a pole outside
+// the unit circle runs to infinity within the second.
 TEST(Dcf, StableAtEverySampleRate)
 {
     const double rates[] = {8000, 32000, 1000, 11025, 16000, 22050, 44100, 48000, 96000, 192000, 384000, 768000, 1536000};
@@ -292,7 +292,7 @@ TEST(Dcf, StableAtEverySampleRate)
                         const auto held = filter(dcf, in);
                         const auto swept = harness::render(dcf, in.size(), in, sweep);
                         ASSERT_TRUE(finite(held) && analysis::peak(held) < 1000.0 && finite(swept) &&
-                                    analysis::peak(swept) < 1e6)
+                                    analysis::peak(swept) <= 27500.0)
                             << "rate " << rate << " type " << type << " norm " << norm << " resonance " << resonance
                             << " cutoff " << cutoff << ": held " << analysis::peak(held) << ", swept "
                             << analysis::peak(swept);

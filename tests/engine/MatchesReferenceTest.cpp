@@ -304,6 +304,13 @@ std::vector<DcfSegment> dcfSession()
                         [](std::size_t i, Jitter&) { return float(i / 997) * 0.02f; }));
     s.push_back(segment("values that are not numbers", settings(44100.0f, 0.0f, 0.5f, 0.5f, 0.0f), 4000,
                         [](std::size_t i, Jitter&) { const float v[] = {0.0f, kNaN, kInf, -kInf, 1e30f, 0.1f}; return v[(i / 7) % 6]; }));
+    // Loud enough, swept fast enough at full resonance, to reach the ceilings.
+    for (float type : {0.0f, 1.0f}) {
+        auto loud = settings(44100.0f, type, 0.5f, 1.0f, 1.0f);
+        s.push_back(DcfSegment{type == 0.0f ? "low-pass at its ceilings" : "high-pass at its ceilings", loud, loud, 30000,
+                               [](std::size_t i, Jitter& j) { return float(16.0 * sine(i, 0.021)) + j(); },
+                               [](std::size_t i, Jitter&) { return float(0.45 * sine(i, 20.0 / 44100.0)); }});
+    }
     s.push_back(segment("after a reset", [](auto& f) { f.set(1, 0.35f); f.reset(); }, 10000, decays(4000, 0.4f)));
     return s;
 }

@@ -45,6 +45,18 @@ inline std::int32_t roundTiesToEven(float x)
     return truncated;
 }
 
+// Ceilings on the two sections' outputs. The loudest steady state is a full
+// mixer (peaks of 16.3) at full resonance: about 41 times that after one
+// section and 1666.5 times (27164) after both, at the top of the table with
+// norm on. A cutoff swept fast at high resonance pumps a direct-form section
+// past its steady state (28880 seen from a 20 Hz saw LFO on a mixer well
+// below full); held just above the steady state, no modulation can run a
+// section away, and nothing a steady sound reaches is touched.
+constexpr float kSectionLimit = 1024.0f;
+constexpr float kOutputLimit = 27500.0f;
+
+inline float limited(float x, float limit) { return std::min(std::max(x, -limit), limit); }
+
 } // namespace reference_dcf_detail
 
 class ReferenceDcf {
@@ -166,11 +178,11 @@ inline void ReferenceDcf::process(const float* const* inputs, float* const* outp
 
         const float x = in[i];
         if (type == kLowPass) {
-            sy0 = g * x + c1 * sy1 + c2 * sy2;
-            sz0 = g * sy0 + c1 * sz1 + c2 * sz2;
+            sy0 = reference_dcf_detail::limited(g * x + c1 * sy1 + c2 * sy2, reference_dcf_detail::kSectionLimit);
+            sz0 = reference_dcf_detail::limited(g * sy0 + c1 * sz1 + c2 * sz2, reference_dcf_detail::kOutputLimit);
         } else {
-            sy0 = g * (x - 2.0f * sx1 + sx2) + c1 * sy1 + c2 * sy2;
-            sz0 = g * (sy0 - 2.0f * su1 + su2) + c1 * sz1 + c2 * sz2;
+            sy0 = reference_dcf_detail::limited(g * (x - 2.0f * sx1 + sx2) + c1 * sy1 + c2 * sy2, reference_dcf_detail::kSectionLimit);
+            sz0 = reference_dcf_detail::limited(g * (sy0 - 2.0f * su1 + su2) + c1 * sz1 + c2 * sz2, reference_dcf_detail::kOutputLimit);
         }
         sx2 = sx1;
         sx1 = x;
