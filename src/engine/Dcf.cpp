@@ -263,33 +263,46 @@ void Dcf::process(const float* const* inputs, float* const* outputs, int n)
             continue;
         }
 
-        alignas(32) float g[kChunk], c1[kChunk], c2[kChunk];
-        for (int i = 0; i < padded; i += kLanes) {
-            const Ints step = load<Ints>(index + i);
-            bool same = dirty == 0;
-            for (int l = 0; l < kLanes; ++l)
-                same &= step[l] == cachedIndex;
-            if (!same) {
-                Floats w;
-                for (int l = 0; l < kLanes; ++l)
-                    w[l] = std::numbers::pi_v<float> * cutoffTable[std::clamp(step[l], 0, kTableSize - 1)];
-                const CoefficientLanes c = coefficientLanes(w, resonance, highPass, normalised);
-                store(g + i, c.gain);
-                store(c1 + i, c.a1);
-                store(c2 + i, c.a2);
-                // The padding repeats the last step, so the last lane belongs to it.
-                cachedIndex = step[kLanes - 1];
-                dirty = 0;
-                gain = c.gain[kLanes - 1];
-                a1 = c.a1[kLanes - 1];
-                a2 = c.a2[kLanes - 1];
-            } else {
-                const Floats zero = {};
-                store(g + i, zero + gain);
-                store(c1 + i, zero + a1);
-                store(c2 + i, zero + a2);
+        // Settings changed: every remembered step is stale.
+        if (dirty) {
+            dirty = 0;
+            if (++cacheGeneration == 0) {
+                for (CachedCoefficients& entry : coefficientCache)
+                    entry.generation = 0;
+                cacheGeneration = 1;
             }
         }
+        alignas(32) float g[kChunk], c1[kChunk], c2[kChunk];
+        for (int i = 0; i < padded; i += kLanes) {
+            int step[kLanes];
+            bool known = true;
+            for (int l = 0; l < kLanes; ++l) {
+                step[l] = std::clamp(index[i + l], 0, kTableSize - 1);
+                known &= coefficientCache[step[l]].generation == cacheGeneration;
+            }
+            if (known) {
+                for (int l = 0; l < kLanes; ++l) {
+                    const CachedCoefficients& entry = coefficientCache[step[l]];
+                    g[i + l] = entry.gain;
+                    c1[i + l] = entry.a1;
+                    c2[i + l] = entry.a2;
+                }
+                continue;
+            }
+            Floats w;
+            for (int l = 0; l < kLanes; ++l)
+                w[l] = std::numbers::pi_v<float> * cutoffTable[step[l]];
+            const CoefficientLanes c = coefficientLanes(w, resonance, highPass, normalised);
+            store(g + i, c.gain);
+            store(c1 + i, c.a1);
+            store(c2 + i, c.a2);
+            for (int l = 0; l < kLanes; ++l)
+                coefficientCache[step[l]] = CachedCoefficients{c.gain[l], c.a1[l], c.a2[l], cacheGeneration};
+        }
+        cachedIndex = index[count - 1];
+        gain = g[count - 1];
+        a1 = c1[count - 1];
+        a2 = c2[count - 1];
         const auto perSample = [&](int i) { return Coefficients{g[i], c1[i], c2[i]}; };
         if (highPass)
             runSections<true>(s, in + first, out + first, count, perSample);

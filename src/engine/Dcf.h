@@ -65,4 +65,13 @@ private:
     float smoothedCutoff = 0.0f;
     float smoothPole = 0.998576283f;
     float smoothGain = 0.0014237165f;
+
+    // The coefficients of every step met since the settings last changed;
+    // an entry counts when its generation is the current one.
+    struct CachedCoefficients {
+        float gain, a1, a2;
+        std::uint32_t generation;
+    };
+    CachedCoefficients coefficientCache[kTableSize] = {};
+    std::uint32_t cacheGeneration = 1;
 };
