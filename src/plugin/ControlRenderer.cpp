@@ -61,17 +61,26 @@ void ControlRenderer::fillControls(int start, int end, const ControlBuffers& buf
     const float curve = latchedVelocityFactor;
     const float gate = gateLevel;
     float wheel = modWheelState;
-    for (int i = start; i < end; ++i) {
-        wheel = wheel * smoothingCoefficient + input + bias;
-        buffers.modWheel[i] = wheel;
-        buffers.pitchBend[i] = bend;
-        buffers.notePitch[i] = pitch;
-        if (i >= settled) {
-            buffers.velocity[i] = velocity;
-            buffers.velocityCurve[i] = curve;
-            buffers.gate[i] = gate;
+    const auto fill = [&](auto next) {
+        for (int i = start; i < end; ++i) {
+            wheel = next(wheel);
+            buffers.modWheel[i] = wheel;
+            buffers.pitchBend[i] = bend;
+            buffers.notePitch[i] = pitch;
+            if (i >= settled) {
+                buffers.velocity[i] = velocity;
+                buffers.velocityCurve[i] = curve;
+                buffers.gate[i] = gate;
+            }
         }
-    }
+    };
+    // With the wheel at rest the input term is a zero, and adding a zero
+    // before the nonzero bias changes nothing (a zero of either sign gives the
+    // same sum with the bias), so the chain drops one of its three steps.
+    if (input == 0.0f)
+        fill([=](float w) { return w * smoothingCoefficient + bias; });
+    else
+        fill([=](float w) { return w * smoothingCoefficient + input + bias; });
     modWheelState = wheel;
 }
 
