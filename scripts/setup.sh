@@ -7,9 +7,11 @@
 # Runs apt-get as root, or through sudo for another user.
 set -eu
 
-packages="cmake ninja-build g++ pkg-config libsndfile1-dev"
+# cairo and FreeType draw the editor's artwork and rasterise its font
+# (Liberation Sans) at build time; Xlib is the editor's window.
+packages="cmake ninja-build g++ pkg-config libsndfile1-dev libcairo2-dev libfreetype-dev fonts-liberation libx11-dev libxext-dev"
 if [ "${1:-}" = "--tests" ]; then
-    packages="$packages googletest libgtest-dev libbenchmark-dev g++-multilib ardour python3 amsynth dpf-plugins-vst clang libclang-rt-14-dev"
+    packages="$packages googletest libgtest-dev libbenchmark-dev g++-multilib ardour python3 amsynth dpf-plugins-vst clang libclang-rt-14-dev xvfb xauth libxtst-dev xdotool x11-utils x11-apps"
 fi
 
 missing=""

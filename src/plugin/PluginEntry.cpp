@@ -2,6 +2,7 @@
 // and the original platform call the symbol named "main", which C++ cannot
 // declare directly with this signature, hence the assembler name.
 
+#include "plugin/EditorFactory.h"
 #include "plugin/kestu.h"
 
 #include <new>
@@ -14,13 +15,21 @@ vst::AEffect* createPlugin(vst::HostCallback audioMaster)
         return nullptr;
     if (audioMaster(nullptr, vst::audioMasterVersion, 0, 0, nullptr, 0.0f) == 0)
         return nullptr;
+    kestu* plugin = nullptr;
     try {
-        auto* plugin = new (std::nothrow) kestu(audioMaster);
-        return plugin != nullptr ? plugin->getAeffect() : nullptr;
+        plugin = new (std::nothrow) kestu(audioMaster);
     } catch (...) {
         // Nothing may escape into the host.
         return nullptr;
     }
+    if (plugin == nullptr)
+        return nullptr;
+    try {
+        attachEditor(*plugin);
+    } catch (...) {
+        // Without an editor the host shows its own controls; the synth still plays.
+    }
+    return plugin->getAeffect();
 }
 
 } // namespace
