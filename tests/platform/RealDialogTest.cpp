@@ -32,38 +32,17 @@ namespace {
 // An Xvfb server of our own on a free display number.
 class VirtualDisplay {
 public:
+    // Another server starting at the same moment can take the number this
+    // one was told; a server that does not answer is replaced.
     explicit VirtualDisplay(const std::string& xvfb)
     {
-        int ends[2];
-        if (pipe(ends) != 0)
-            return;
-        const std::string fd = std::to_string(ends[1]);
-        const char* argv[] = {xvfb.c_str(), "-displayfd", fd.c_str(), "-screen", "0", "1920x1200x24",
-                              "-nolisten", "tcp", "-noreset", nullptr};
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addclose(&actions, ends[0]);
-        pid_t server = 0;
-        if (posix_spawn(&server, xvfb.c_str(), &actions, nullptr, const_cast<char* const*>(argv), environ) == 0)
-            server_ = server;
-        posix_spawn_file_actions_destroy(&actions);
-        close(ends[1]);
-        char number[16] = {};
-        const ssize_t count = server_ != 0 ? read(ends[0], number, sizeof number - 1) : 0;
-        close(ends[0]);
-        if (count > 0)
-            name_ = ":" + std::to_string(std::atoi(number));
-        // The number comes as the server starts listening; wait until it answers.
-        for (int attempt = 0; !name_.empty() && attempt < 100; ++attempt) {
-            xcb_connection_t* probe = xcb_connect(name_.c_str(), nullptr);
-            const bool answers = xcb_connection_has_error(probe) == 0;
-            xcb_disconnect(probe);
-            if (answers)
-                return;
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        for (int attempt = 0; attempt < 5 && name_.empty(); ++attempt) {
+            start(xvfb);
+            if (!answers()) {
+                stop();
+                name_.clear();
+            }
         }
-        name_.clear();
     }
     ~VirtualDisplay() { stop(); }
 
@@ -80,6 +59,47 @@ public:
     const std::string& name() const { return name_; }
 
 private:
+    void start(const std::string& xvfb)
+    {
+        int ends[2];
+        if (pipe(ends) != 0)
+            return;
+        const std::string fd = std::to_string(ends[1]);
+        const char* argv[] = {xvfb.c_str(), "-displayfd", fd.c_str(), "-screen", "0", "1920x1200x24",
+                              "-nolisten", "tcp", "-noreset", nullptr};
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addclose(&actions, ends[0]);
+        pid_t server = 0;
+        if (posix_spawn(&server, xvfb.c_str(), &actions, nullptr, const_cast<char* const*>(argv), environ) == 0)
+            server_ = server;
+        posix_spawn_file_actions_destroy(&actions);
+        close(ends[1]);
+        // The number comes with a line feed once the server is ready.
+        std::string number;
+        char buffer[16];
+        for (ssize_t count; server != 0 && number.find('\n') == std::string::npos
+                            && (count = read(ends[0], buffer, sizeof buffer)) > 0;)
+            number.append(buffer, static_cast<std::size_t>(count));
+        close(ends[0]);
+        if (number.find('\n') != std::string::npos)
+            name_ = ":" + std::to_string(std::atoi(number.c_str()));
+    }
+
+    bool answers() const
+    {
+        for (int attempt = 0; !name_.empty() && attempt < 100; ++attempt) {
+            xcb_connection_t* probe = xcb_connect(name_.c_str(), nullptr);
+            const bool answered = xcb_connection_has_error(probe) == 0;
+            xcb_disconnect(probe);
+            if (answered)
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return false;
+    }
+
     std::atomic<pid_t> server_{0};
     std::string name_;
 };
@@ -174,17 +194,19 @@ void saveThroughRealDialog(const std::string& program)
     EditorWindows::Placement placement;
     std::thread user([&] {
         const std::string window =
-            firstLine(platform::runProgram(xdotool, {"search", "--sync", "--name", "^Save As"}).standardOutput);
+            firstLine(platform::runProgram(xdotool, {"search", "--sync", "--onlyvisible", "--name", "^Save As"}).standardOutput);
         if (!window.empty()) {
             const auto dialog = static_cast<xcb_window_t>(std::strtoul(window.c_str(), nullptr, 10));
             // The chooser places the dialog while it waits for it.
-            for (int i = 0; i < 200 && dialogOwner == 0; ++i) {
+            for (int i = 0; i < 1000 && dialogOwner == 0; ++i) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
                 dialogOwner = windows.transientForOf(dialog);
             }
             platform::runProgram(xdotool, {"sleep", "0.2"});
             placement = windows.placementOf(dialog);
-            platform::runProgram(xdotool, {"windowfocus", "--sync", window});
+            // Without --sync: a focus that never comes must not keep us here.
+            platform::runProgram(xdotool, {"windowfocus", window});
+            platform::runProgram(xdotool, {"sleep", "0.2"});
             platform::runProgram(xdotool, {"key", "--clearmodifiers", "ctrl+a"});
             platform::runProgram(xdotool, {"type", "--delay", "20", typed});
             platform::runProgram(xdotool, {"key", "Return"});

@@ -46,7 +46,7 @@ public:
     {
         std::string window;
         for (int i = 0; i < 300 && window.empty(); ++i) {
-            window = firstLine(xdo({"search", "--name", "^Save As$"}));
+            window = firstLine(xdo({"search", "--onlyvisible", "--name", "^Save As$"}));
             if (window.empty())
                 std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
@@ -65,12 +65,14 @@ public:
             if (key == "WIDTH") width = value;
             if (key == "HEIGHT") height = value;
         }
-        xdo({"windowfocus", "--sync", window});
+        // Without --sync: a focus that never comes must not keep us here.
+        xdo({"windowfocus", window});
+        xdo({"sleep", "0.2"});
         xdo({"key", "--clearmodifiers", "ctrl+a"});
         xdo({"type", "--delay", "15", typed_});
         xdo({"key", "Return"});
         for (int i = 0; i < 200; ++i) {
-            if (firstLine(xdo({"search", "--name", "^Save As$"})).empty())
+            if (firstLine(xdo({"search", "--onlyvisible", "--name", "^Save As$"})).empty())
                 return;
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
