@@ -158,12 +158,61 @@ bool isHardwareFault(DWORD code)
     }
 }
 
+std::uint32_t mxcsrOf(const CONTEXT& context)
+{
+#if defined(__i386__)
+    // The FXSAVE image: MXCSR at byte 24.
+    if ((context.ContextFlags & CONTEXT_EXTENDED_REGISTERS) != CONTEXT_EXTENDED_REGISTERS)
+        return 0;
+    std::uint32_t mxcsr = 0;
+    std::memcpy(&mxcsr, context.ExtendedRegisters + 24, sizeof mxcsr);
+    return mxcsr;
+#else
+    return context.MxCsr;
+#endif
+}
+
+// A 32-bit thread's SSE fault arrives as "multiple traps", whatever the
+// instruction raised: the SSE status tells which unmasked exception it was,
+// in the order the processor gives them precedence.
+std::uint32_t sseFaultCode(const CONTEXT& context)
+{
+    const std::uint32_t mxcsr = mxcsrOf(context);
+    const std::uint32_t raised = mxcsr & ~(mxcsr >> 7) & 0x3f;
+    if (raised & 0x01)
+        return faultcode::floatInvalidOperation;
+    if (raised & 0x02)
+        return faultcode::floatDenormalOperand;
+    if (raised & 0x04)
+        return faultcode::floatDivideByZero;
+    if (raised & 0x08)
+        return faultcode::floatOverflow;
+    if (raised & 0x10)
+        return faultcode::floatUnderflow;
+    if (raised & 0x20)
+        return faultcode::floatInexactResult;
+    return faultcode::floatMultipleTraps;
+}
+
+std::uint32_t faultCode(const EXCEPTION_RECORD& system, const CONTEXT& context)
+{
+    switch (system.ExceptionCode) {
+    case EXCEPTION_IN_PAGE_ERROR:
+        // A page that could not be read in is, to the user, an invalid access.
+        return faultcode::accessViolation;
+    case 0xC00002B4:
+    case 0xC00002B5:
+        return sseFaultCode(context);
+    default:
+        return system.ExceptionCode;
+    }
+}
+
 void recordFault(ThreadTrap& trap, const EXCEPTION_RECORD& system, const CONTEXT& context)
 {
     ExceptionRecord& record = trap.record;
     record = ExceptionRecord{};
-    // A page that could not be read in is, to the user, an invalid access.
-    record.code = system.ExceptionCode == EXCEPTION_IN_PAGE_ERROR ? faultcode::accessViolation : system.ExceptionCode;
+    record.code = faultCode(system, context);
     record.flags = system.ExceptionFlags;
     record.address = reinterpret_cast<std::uintptr_t>(system.ExceptionAddress);
     record.numberParameters = system.NumberParameters < 15 ? system.NumberParameters : 15;
@@ -213,9 +262,7 @@ void quietFloatingPoint(CONTEXT& context)
     context.FloatSave.ControlWord |= 0x3f;
     context.FloatSave.StatusWord &= 0x7f00;
     if ((context.ContextFlags & CONTEXT_EXTENDED_REGISTERS) == CONTEXT_EXTENDED_REGISTERS) {
-        // The FXSAVE image: MXCSR at byte 24.
-        DWORD mxcsr = 0;
-        std::memcpy(&mxcsr, context.ExtendedRegisters + 24, sizeof mxcsr);
+        DWORD mxcsr = mxcsrOf(context);
         mxcsr = (mxcsr | masked) & ~flags;
         std::memcpy(context.ExtendedRegisters + 24, &mxcsr, sizeof mxcsr);
     }
