@@ -1,6 +1,7 @@
 #!/bin/sh
 # Builds both Windows DLLs with their tests and runs them under wine:
-#   - the unit suites cross-built for 32- and 64-bit x86 (ctest -L windows);
+#   - the unit suites cross-built for 32- and 64-bit x86 (ctest -L windows),
+#     the file dialogs (label windows-display) on an Xvfb display;
 #   - kestu-render.exe renders the demo song through Kestu.dll, and the WAV
 #     must be bit-identical to the Linux render of the same song;
 #   - the plug-in's settings are in the wine prefix's registry (user.reg)
@@ -49,7 +50,9 @@ for target in win32:i686:wine win64:x86_64:wine64; do
     cmake --build "$folder" -j "$jobs"
 
     echo "== $folder: unit suites under $wine"
-    ctest --test-dir "$folder" --output-on-failure -j "$jobs" -L windows || status=1
+    ctest --test-dir "$folder" --output-on-failure -j "$jobs" -L windows -LE windows-display || status=1
+    echo "== $folder: the file dialogs under $wine on a virtual display"
+    xvfb-run -a ctest --test-dir "$folder" --output-on-failure -L windows-display || status=1
 
     echo "== $folder: the demo rendered under wine"
     rm -f "$prefix/$folder.wav"

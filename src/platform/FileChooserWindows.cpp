@@ -61,20 +61,13 @@ bool endsWithExtension(const std::string& path, const std::string& extension)
     return true;
 }
 
-// Explorer-style dialogs give the hook a child of the dialog window: the
-// dialog itself is its parent. Centred over the owner, keeping its size.
-UINT_PTR CALLBACK centringHook(HWND hookWindow, UINT message, WPARAM, LPARAM parameter)
+void centreOver(HWND dialog, HWND owner)
 {
-    if (message != WM_INITDIALOG)
-        return 0;
-    const auto* request = reinterpret_cast<const OPENFILENAMEA*>(parameter);
-    const HWND dialog = GetParent(hookWindow);
-    const HWND owner = request != nullptr ? request->hwndOwner : nullptr;
     RECT ownerRect{};
     RECT dialogRect{};
     if (dialog == nullptr || owner == nullptr || !GetWindowRect(owner, &ownerRect) ||
         !GetWindowRect(dialog, &dialogRect))
-        return 0;
+        return;
     const int ownerWidth = ownerRect.right - ownerRect.left;
     const int ownerHeight = ownerRect.bottom - ownerRect.top;
     const int dialogWidth = dialogRect.right - dialogRect.left;
@@ -82,6 +75,23 @@ UINT_PTR CALLBACK centringHook(HWND hookWindow, UINT message, WPARAM, LPARAM par
     SetWindowPos(dialog, nullptr, ownerRect.left + ownerWidth / 2 - dialogWidth / 2,
                  ownerRect.top + ownerHeight / 2 - dialogHeight / 2, 0, 0,
                  SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+// Explorer-style dialogs give the hook a child of the dialog window: the
+// dialog itself is its parent. It is centred over the owner, keeping its
+// size, when it initialises, and again once it has finished laying itself
+// out (it may change its own height after the first step).
+UINT_PTR CALLBACK centringHook(HWND hookWindow, UINT message, WPARAM, LPARAM parameter)
+{
+    if (message == WM_INITDIALOG) {
+        const auto* request = reinterpret_cast<const OPENFILENAMEA*>(parameter);
+        if (request != nullptr)
+            centreOver(GetParent(hookWindow), request->hwndOwner);
+    } else if (message == WM_NOTIFY) {
+        const auto* notice = reinterpret_cast<const OFNOTIFYA*>(parameter);
+        if (notice != nullptr && notice->hdr.code == CDN_INITDONE && notice->lpOFN != nullptr)
+            centreOver(GetParent(hookWindow), notice->lpOFN->hwndOwner);
+    }
     return 0;
 }
 
