@@ -83,13 +83,26 @@ protected:
     static constexpr int width = 632;
     static constexpr int height = 479;
 
+    // The host's window: a plain top-level window at a known place, one for
+    // the whole suite (wine takes a while to take a top-level window down
+    // without a window manager).
+    static void SetUpTestSuite()
+    {
+        if (std::getenv("DISPLAY") != nullptr)
+            host = CreateWindowExA(0, "STATIC", "host", WS_POPUP | WS_VISIBLE, 100, 80, width + 40, height + 40,
+                                   nullptr, nullptr, nullptr, nullptr);
+    }
+    static void TearDownTestSuite()
+    {
+        if (host != nullptr)
+            DestroyWindow(host);
+        host = nullptr;
+    }
+
     void SetUp() override
     {
         if (std::getenv("DISPLAY") == nullptr)
             GTEST_SKIP() << "windows need a display";
-        // The host's window: a plain top-level window at a known place.
-        host = CreateWindowExA(0, "STATIC", "host", WS_POPUP | WS_VISIBLE, 100, 80, width + 40, height + 40, nullptr,
-                               nullptr, nullptr, nullptr);
         ASSERT_NE(host, nullptr);
         editor = kit::openSystemWindow(host, width, height, listener);
         ASSERT_TRUE(editor);
@@ -98,12 +111,7 @@ protected:
         pixels.assign(std::size_t(width) * height, 0xFFFF0000u);
         settle();
     }
-    void TearDown() override
-    {
-        editor.reset();
-        if (host != nullptr)
-            DestroyWindow(host);
-    }
+    void TearDown() override { editor.reset(); }
 
     void settle()
     {
@@ -126,7 +134,7 @@ protected:
     }
 
     RecordingListener listener;
-    HWND host = nullptr;
+    static inline HWND host = nullptr;
     HWND child = nullptr;
     std::unique_ptr<kit::NativeWindow> editor;
     std::vector<std::uint32_t> pixels;

@@ -73,19 +73,25 @@ void press(HWND dialog, int button)
 
 class FileChooserTest : public ::testing::Test {
 protected:
+    // The editor's window stands in as owner: 632 x 479 at (200, 150), one
+    // for the suite (wine is slow to take top-level windows down).
+    static void SetUpTestSuite()
+    {
+        if (std::getenv("DISPLAY") != nullptr)
+            owner = CreateWindowExA(0, "STATIC", "editor", WS_POPUP | WS_VISIBLE, 200, 150, 632, 479, nullptr,
+                                    nullptr, nullptr, nullptr);
+    }
+    static void TearDownTestSuite()
+    {
+        if (owner != nullptr)
+            DestroyWindow(owner);
+        owner = nullptr;
+    }
     void SetUp() override
     {
         if (std::getenv("DISPLAY") == nullptr)
             GTEST_SKIP() << "the dialogs need a display";
-        // The editor's window stands in as owner: 632 x 479 at (200, 150).
-        owner = CreateWindowExA(0, "STATIC", "editor", WS_POPUP | WS_VISIBLE, 200, 150, 632, 479, nullptr, nullptr,
-                                nullptr, nullptr);
         ASSERT_NE(owner, nullptr);
-    }
-    void TearDown() override
-    {
-        if (owner != nullptr)
-            DestroyWindow(owner);
     }
 
     platform::FileChooserRequest request(platform::FileChooserRequest::Mode mode, const char* extension)
@@ -99,7 +105,7 @@ protected:
         return r;
     }
 
-    HWND owner = nullptr;
+    static inline HWND owner = nullptr;
     TempFolder folder;
 };
 
