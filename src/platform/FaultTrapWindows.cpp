@@ -20,6 +20,7 @@
 #include <atomic>
 #include <cstring>
 #include <exception>
+#include <new>
 #include <windows.h>
 
 extern "C" [[noreturn]] __attribute__((used, noinline)) void kestuRaiseTrappedFault();
@@ -74,38 +75,51 @@ struct ThreadTrap {
 // The handler runs for every exception of every thread in the process, also
 // on threads that never met our code: it reads the thread's state through a
 // system TLS slot, which needs no allocation and no initialisation there.
+std::atomic<DWORD> slot{TLS_OUT_OF_INDEXES};
+
 DWORD trapSlot()
 {
-    static const DWORD slot = TlsAlloc();
-    return slot;
+    DWORD current = slot.load();
+    if (current != TLS_OUT_OF_INDEXES)
+        return current;
+    const DWORD fresh = TlsAlloc();
+    if (!slot.compare_exchange_strong(current, fresh)) {
+        TlsFree(fresh);
+        return current;
+    }
+    return fresh;
 }
 
 ThreadTrap* currentTrap()
 {
-    const DWORD slot = trapSlot();
-    return slot == TLS_OUT_OF_INDEXES ? nullptr : static_cast<ThreadTrap*>(TlsGetValue(slot));
+    const DWORD current = slot.load();
+    return current == TLS_OUT_OF_INDEXES ? nullptr : static_cast<ThreadTrap*>(TlsGetValue(current));
 }
-
-// Owns the calling thread's ThreadTrap and frees it when the thread ends.
-struct ThreadTrapOwner {
-    ThreadTrap* trap = nullptr;
-    ~ThreadTrapOwner()
-    {
-        if (trap == nullptr)
-            return;
-        TlsSetValue(trapSlot(), nullptr);
-        delete trap;
-    }
-};
 
 ThreadTrap* threadTrap()
 {
-    thread_local ThreadTrapOwner owner;
-    if (owner.trap == nullptr && trapSlot() != TLS_OUT_OF_INDEXES) {
-        owner.trap = new ThreadTrap;
-        TlsSetValue(trapSlot(), owner.trap);
+    if (ThreadTrap* trap = currentTrap())
+        return trap;
+    const DWORD current = trapSlot();
+    if (current == TLS_OUT_OF_INDEXES)
+        return nullptr;
+    auto* trap = new (std::nothrow) ThreadTrap;
+    TlsSetValue(current, trap);
+    return trap;
+}
+
+// Frees a thread's state when the thread ends, and the unloading thread's when
+// the module goes. A C++ thread_local with a destructor would do the first,
+// but its runtime then pins the module in memory for as long as the thread
+// lives, so a host could never unload the plug-in.
+void NTAPI releaseThreadTrap(PVOID, DWORD reason, PVOID)
+{
+    if (reason != DLL_THREAD_DETACH && reason != DLL_PROCESS_DETACH)
+        return;
+    if (ThreadTrap* trap = currentTrap()) {
+        TlsSetValue(slot.load(), nullptr);
+        delete trap;
     }
-    return owner.trap;
 }
 
 struct ModuleRange {
@@ -362,6 +376,11 @@ FaultTrapScope::~FaultTrapScope()
 }
 
 } // namespace platform
+
+// Called by the system's loader for every thread that ends, in the program
+// or library this code is linked into.
+extern "C" __attribute__((section(".CRT$XLK"), used))
+const PIMAGE_TLS_CALLBACK kestuReleaseThreadTrap = &platform::releaseThreadTrap;
 
 extern "C" void kestuRaiseTrappedFault()
 {
