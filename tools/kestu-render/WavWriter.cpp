@@ -4,6 +4,12 @@
 #include <cmath>
 #include <cstring>
 
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+#endif
+
 namespace render {
 
 namespace {
@@ -32,6 +38,31 @@ std::int64_t toInteger(float sample, int bits)
     return std::llrint(scaled);
 }
 
+// The output file, created or emptied. On Windows it may be deleted while
+// open, as the crash handler does with a half-written render.
+std::FILE* openForWriting(const std::string& path)
+{
+#ifdef _WIN32
+    const HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                                    CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        errno = GetLastError() == ERROR_ACCESS_DENIED ? EACCES : ENOENT;
+        return nullptr;
+    }
+    const int descriptor = _open_osfhandle(reinterpret_cast<intptr_t>(file), _O_WRONLY | _O_BINARY);
+    if (descriptor < 0) {
+        CloseHandle(file);
+        return nullptr;
+    }
+    std::FILE* stream = _fdopen(descriptor, "wb");
+    if (stream == nullptr)
+        _close(descriptor);
+    return stream;
+#else
+    return std::fopen(path.c_str(), "wb");
+#endif
+}
+
 } // namespace
 
 int bytesPerSample(SampleFormat format)
@@ -51,7 +82,7 @@ WavWriter::WavWriter(const std::string& path, int sampleRate, int channels, Samp
 {
     if (sampleRate <= 0 || channels <= 0 || channels > 0xFFFF)
         throw WavError("cannot write " + path + ": unsupported sample rate or channel count");
-    file_ = std::fopen(path.c_str(), "wb");
+    file_ = openForWriting(path);
     if (file_ == nullptr)
         throw WavError("cannot write " + path + ": " + std::strerror(errno));
     try {
