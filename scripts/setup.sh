@@ -19,7 +19,7 @@ if [ "${1:-}" = "--windows" ] || [ "${1:-}" = "--windows-tests" ]; then
 fi
 if [ "${1:-}" = "--windows-tests" ]; then
     # 32-bit programs run in wine32, from the i386 architecture.
-    packages="$packages wine wine64 wine32:i386 xvfb xdotool"
+    packages="$packages wine wine64 wine32:i386 xvfb xauth python3"
 fi
 
 missing=""
