@@ -120,6 +120,13 @@ void NTAPI releaseThreadTrap(PVOID, DWORD reason, PVOID)
         TlsSetValue(slot.load(), nullptr);
         delete trap;
     }
+    // Every load of the library would otherwise keep a slot of the process's
+    // few for good.
+    if (reason == DLL_PROCESS_DETACH) {
+        const DWORD last = slot.exchange(TLS_OUT_OF_INDEXES);
+        if (last != TLS_OUT_OF_INDEXES)
+            TlsFree(last);
+    }
 }
 
 struct ModuleRange {
