@@ -18,15 +18,17 @@ if [ "${1:-}" = "--sanitize" ]; then
     # Fault-injection tests raise real hardware faults, whose signals the
     # address sanitizer claims for itself; they run in the regular build.
     ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
-        ctest --test-dir build-sanitize --output-on-failure -j "$jobs" -LE fault-injection
+        ctest --test-dir build-sanitize --output-on-failure --no-tests=error -j "$jobs" -LE fault-injection
 elif [ "${1:-}" = "--tsan" ]; then
     cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKESTU_BUILD_BENCH=OFF \
         -DKESTU_SANITIZE=thread
     cmake --build build-tsan
     TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
-        ctest --test-dir build-tsan --output-on-failure -j "$jobs" -L tsan
+        ctest --test-dir build-tsan --output-on-failure --no-tests=error -j "$jobs" -L tsan
 else
-    cmake -S . -B build -G Ninja
+    # The tests are switched on explicitly: scripts/demo.sh configures the same
+    # folder without them.
+    cmake -S . -B build -G Ninja -DKESTU_BUILD_TESTS=ON -DKESTU_BUILD_BENCH=ON
     cmake --build build
-    ctest --test-dir build --output-on-failure -j "$jobs"
+    ctest --test-dir build --output-on-failure --no-tests=error -j "$jobs"
 fi

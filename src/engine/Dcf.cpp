@@ -1,6 +1,6 @@
 #include "engine/Dcf.h"
 
-#include "engine/TaylorSeries.h"
+#include "engine/DcfCoefficients.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,6 +11,13 @@ namespace {
 constexpr double kLnForty = 3.6888794541139363;
 // 29/3 octaves over the table's 8192 steps.
 constexpr double kOctavesPerStep = 0.0011800130208333333;
+// The highest pole frequency, as a fraction of the rate: the top of the table
+// at 44.1 kHz (16241.7 Hz). At lower rates the table would reach past the
+// Nyquist frequency, where the pole angle means nothing and the short cosine
+// polynomials leave the unit circle; held here, every rate sees only angles
+// the coefficients already meet at 44.1 kHz, where cos(2w) stays well inside
+// -1..1 and both sections are stable for every resonance.
+constexpr double kHighestPoleFraction = 0.3683;
 
 // Nearest integer, ties to even, as lrint gives under the default rounding
 // mode, but inline: a library call on the per-sample path spills the whole
@@ -30,6 +37,18 @@ std::int32_t roundTiesToEven(float x)
         return truncated - 1;
     return truncated;
 }
+
+// Ceilings on the two sections' outputs. The loudest steady state is a full
+// mixer (peaks of 16.3) at full resonance: about 41 times that after one
+// section and 1666.5 times (27164) after both, at the top of the table with
+// norm on. A cutoff swept fast at high resonance pumps a direct-form section
+// past its steady state (28880 seen from a 20 Hz saw LFO on a mixer well
+// below full); held just above the steady state, no modulation can run a
+// section away, and nothing a steady sound reaches is touched.
+constexpr float kSectionLimit = 1024.0f;
+constexpr float kOutputLimit = 27500.0f;
+
+float limited(float x, float limit) { return std::min(std::max(x, -limit), limit); }
 
 } // namespace
 
@@ -67,24 +86,20 @@ void Dcf::reset()
 
 void Dcf::buildCutoffTable()
 {
-    for (int i = 0; i < kTableSize; ++i)
-        cutoffTable[i] = static_cast<float>(20.0 * std::pow(2.0, i * kOctavesPerStep) * inverseSampleRate);
+    const double highest = kHighestPoleFraction * sampleRate;
+    for (int i = 0; i < kTableSize; ++i) {
+        const double frequency = 20.0 * std::pow(2.0, i * kOctavesPerStep);
+        cutoffTable[i] = static_cast<float>(std::min(frequency, highest) * inverseSampleRate);
+    }
 }
 
 void Dcf::computeCoefficients(std::int32_t index)
 {
     const float w = std::numbers::pi_v<float> * cutoffTable[std::clamp(index, 0, kTableSize - 1)];
-    const float e = static_cast<float>(taylor::expNeg14<double>(w * inverseQ));
-    const float cos2w = taylor::cos6(2.0f * w);
-    a1 = 2.0f * e * cos2w;
-    a2 = -(e * e);
-
-    // Only the normalised gains need the magnitude at the pole frequency.
-    const auto poleMagnitude = [&] { return (1.0f - e) * std::sqrt(1.0f + e * e - 2.0f * e * taylor::cos6(4.0f * w)); };
-    if (type == kLowPass)
-        gain = norm == 1.0f ? poleMagnitude() : 1.0f - a1 - a2;
-    else
-        gain = norm == 1.0f ? 0.5f * poleMagnitude() / (cos2w - 1.0f) : (1.0f + a1 - a2) / 4.0f;
+    const DcfCoefficients c = computeDcfCoefficients(w, inverseQ, type == kHighPass, norm == 1.0f);
+    a1 = c.a1;
+    a2 = c.a2;
+    gain = c.gain;
 }
 
 void Dcf::process(const float* const* inputs, float* const* outputs, int n)
@@ -92,8 +107,6 @@ void Dcf::process(const float* const* inputs, float* const* outputs, int n)
     const float* in = inputs[0];
     const float* offset = inputs[1];
     float* out = outputs[0];
-    denormalOffset = -denormalOffset;
-    const float bias = denormalOffset;
 
     // The recursions run on locals: the output buffer could alias the members,
     // which would otherwise force every history value through memory.
@@ -118,11 +131,11 @@ void Dcf::process(const float* const* inputs, float* const* outputs, int n)
 
         const float x = in[i];
         if (type == kLowPass) {
-            sy0 = g * x + c1 * sy1 + c2 * sy2 + bias;
-            sz0 = g * sy0 + c1 * sz1 + c2 * sz2 + bias;
+            sy0 = limited(g * x + c1 * sy1 + c2 * sy2, kSectionLimit);
+            sz0 = limited(g * sy0 + c1 * sz1 + c2 * sz2, kOutputLimit);
         } else {
-            sy0 = g * (x - 2.0f * sx1 + sx2) + c1 * sy1 + c2 * sy2 + bias;
-            sz0 = g * (sy0 - 2.0f * su1 + su2) + c1 * sz1 + c2 * sz2 + bias;
+            sy0 = limited(g * (x - 2.0f * sx1 + sx2) + c1 * sy1 + c2 * sy2, kSectionLimit);
+            sz0 = limited(g * (sy0 - 2.0f * su1 + su2) + c1 * sz1 + c2 * sz2, kOutputLimit);
         }
         sx2 = sx1;
         sx1 = x;

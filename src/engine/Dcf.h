@@ -10,6 +10,10 @@
  *  only when the step changes or a setting does. Input 0 is the audio; output 0
  *  receives the filtered audio. Resonance 0..1 gives q = 0.5 .. 20; with norm on
  *  the gain at the pole frequency is held at unity instead of at the passband.
+ *  The sections add no offset against denormal numbers: the audio thread
+ *  runs with denormals flushed to zero, and an offset inside the recursion
+ *  came out amplified by the inverse of the gain, as a square at the block
+ *  rate.
  */
 class Dcf {
 public:
@@ -36,7 +40,6 @@ private:
     float gain = 0.0f;
     float sampleRate = 44100.0f;
     float inverseSampleRate = 1.0f / 44100.0f;
-    float denormalOffset = 1e-7f;
     float x1 = 0.0f, x2 = 0.0f;           // section 1 inputs
     float u1 = 0.0f, u2 = 0.0f;           // section 2 inputs
     float y0 = 0.0f, y1 = 0.0f, y2 = 0.0f; // section 1 outputs

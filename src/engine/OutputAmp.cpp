@@ -19,6 +19,27 @@ void OutputAmp::set(int selector, float value)
     }
 }
 
+namespace {
+
+// Adds sample(i) into both outputs, or once when the host handed the same
+// buffer (or only one) for both: the voice must not come out twice as loud.
+template <typename Sample>
+void addVoice(float* left, float* right, int n, Sample sample)
+{
+    if (right == nullptr || right == left) {
+        for (int i = 0; i < n; ++i)
+            left[i] += sample(i);
+        return;
+    }
+    for (int i = 0; i < n; ++i) {
+        const float s = sample(i);
+        left[i] += s;
+        right[i] += s;
+    }
+}
+
+} // namespace
+
 void OutputAmp::process(const float* const* inputs, float* const* outputs, int n)
 {
     const float* x = inputs[0];
@@ -31,32 +52,16 @@ void OutputAmp::process(const float* const* inputs, float* const* outputs, int n
     const float d = velocityDepth;
     if (!velocityOn) {
         const float fixedGain = gain * 0.8f;
-        for (int i = 0; i < n; ++i) {
-            const float s = x[i] * e[i] * fixedGain;
-            left[i] += s;
-            right[i] += s;
-        }
+        addVoice(left, right, n, [=](int i) { return x[i] * e[i] * fixedGain; });
     } else if (d > 0.0f) {
         const float rest = 1.0f - d;
-        for (int i = 0; i < n; ++i) {
-            const float s = (c[i] * d + rest) * e[i] * x[i] * gain;
-            left[i] += s;
-            right[i] += s;
-        }
+        addVoice(left, right, n, [=](int i) { return (c[i] * d + rest) * e[i] * x[i] * gain; });
     } else if (d == 0.0f) {
-        for (int i = 0; i < n; ++i) {
-            const float s = e[i] * x[i] * gain;
-            left[i] += s;
-            right[i] += s;
-        }
+        addVoice(left, right, n, [=](int i) { return e[i] * x[i] * gain; });
     } else {
         // Inverted response: soft notes louder.
         const float depth = std::fabs(d);
         const float rest = 1.0f - depth;
-        for (int i = 0; i < n; ++i) {
-            const float s = (depth * (1.0f - c[i]) + rest) * e[i] * x[i] * gain;
-            left[i] += s;
-            right[i] += s;
-        }
+        addVoice(left, right, n, [=](int i) { return (depth * (1.0f - c[i]) + rest) * e[i] * x[i] * gain; });
     }
 }

@@ -4,7 +4,8 @@
 /// added into both host outputs (the voice is mono).
 ///
 /// inputs: {filtered audio, amplitude envelope, velocity curve value};
-/// outputs: {host left, host right} (added into).
+/// outputs: {host left, host right} (added into); right may be null or the
+/// same buffer as left, and then the voice is added once.
 class OutputAmp {
 public:
     /// 0 volume (linear), 1 velocity depth from a 0..1 value (0.5 = none),

@@ -99,7 +99,9 @@ public:
     // caller's; nothing is kept after the call returns.
     virtual void show(const PixelView& picture, const PixelRect& area) = 0;
     // Handles everything the window system queued for this window, calling
-    // the listener; never waits. Called from the host's idle.
+    // the listener; never waits. Called from the host's idle. A backend with
+    // one connection for all its windows (x11) serves the editor's pop-ups
+    // in the editor window's call too.
     virtual void processEvents() = 0;
     // While captured, the window receives the mouse even outside itself
     // (knob drags).
@@ -108,6 +110,10 @@ public:
     virtual void takeKeyboardFocus() = 0;
     // A pop-up window at (x, y) relative to this window's top-left corner,
     // above everything, with its own listener; nullptr when none can be made.
+    // While it is open it has the mouse and the keys: a click anywhere else
+    // reaches its listener as a mouseDown outside its own rectangle (in its
+    // coordinates), which is how a menu learns to close. The release of the
+    // click that opened it may arrive there too.
     virtual std::unique_ptr<NativeWindow> openPopup(int x, int y, int width, int height,
                                                     WindowListener& listener) = 0;
     // The window system's handle (X window id, HWND), for dialogs that must

@@ -3,6 +3,7 @@
 // declare directly with this signature: on ELF it gets an assembler name, on
 // Windows the module definition (Kestu.def) exports VSTPluginMain as main too.
 
+#include "plugin/EditorFactory.h"
 #include "plugin/kestu.h"
 
 #include <new>
@@ -15,13 +16,21 @@ vst::AEffect* createPlugin(vst::HostCallback audioMaster)
         return nullptr;
     if (audioMaster(nullptr, vst::audioMasterVersion, 0, 0, nullptr, 0.0f) == 0)
         return nullptr;
+    kestu* plugin = nullptr;
     try {
-        auto* plugin = new (std::nothrow) kestu(audioMaster);
-        return plugin != nullptr ? plugin->getAeffect() : nullptr;
+        plugin = new (std::nothrow) kestu(audioMaster);
     } catch (...) {
         // Nothing may escape into the host.
         return nullptr;
     }
+    if (plugin == nullptr)
+        return nullptr;
+    try {
+        attachEditor(*plugin);
+    } catch (...) {
+        // Without an editor the host shows its own controls; the synth still plays.
+    }
+    return plugin->getAeffect();
 }
 
 } // namespace

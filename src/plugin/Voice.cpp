@@ -2,6 +2,8 @@
 
 #include "plugin/EngineBuffers.h"
 
+#include <utility>
+
 void Voice::wireBuffers(const EngineBuffers& b)
 {
     glideWiring = {{b.control.notePitch, b.control.gate}, {b.glidePitch}};
@@ -64,7 +66,9 @@ void Voice::render(const Sources& sources, float* left, float* right, int n)
     dcfEnvelope.process(dcfEnvelopeWiring.inputs, dcfEnvelopeWiring.outputs, n);
     cutoffMod.process(cutoffModWiring.inputs, cutoffModWiring.outputs, n);
     dcf.process(dcfWiring.inputs, dcfWiring.outputs, n);
-    if (left != nullptr && right != nullptr) {
+    if (left == nullptr)
+        std::swap(left, right);
+    if (left != nullptr) {
         outputAmpWiring.outputs[0] = left;
         outputAmpWiring.outputs[1] = right;
         outputAmp.process(outputAmpWiring.inputs, outputAmpWiring.outputs, n);

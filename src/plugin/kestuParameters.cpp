@@ -34,8 +34,12 @@ std::int32_t saturatingInt(float x)
 // no allocation, no lock, no system call.
 void kestu::setParameter(VstInt32 index, float value)
 {
-    if (parameters::isHostParameter(index))
+    if (parameters::isHostParameter(index)) {
+        // Whatever a host or a file sends, programs, engine and editor only
+        // ever see 0..1; NaN would otherwise pass every comparison unseen.
+        value = value > 0.0f ? (value < 1.0f ? value : 1.0f) : 0.0f;
         applyParameter(index, value);
+    }
     else if (index >= parameters::kMidiLearnMode && index <= parameters::kMidiLearnForget)
         applyMidiLearnCommand(index, value);
 

@@ -2,6 +2,8 @@
 
 #include "plugin/kestu.h"
 
+#include "plugin/DenormalsFlushed.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -19,6 +21,7 @@ void kestu::processReplacing(float** inputs, float** outputs, VstInt32 sampleFra
 void kestu::process(float**, float** outputs, VstInt32 sampleFrames)
 {
     const int n = std::max<VstInt32>(sampleFrames, 0);
+    const DenormalsFlushed denormalsFlushed;
     if (!buffers.ready()) {
         controlEvents.clear();
         return;

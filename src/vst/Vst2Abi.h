@@ -268,6 +268,14 @@ struct VstKeyCode {
     unsigned char modifier;
 };
 
+// The modifier bits of VstKeyCode::modifier.
+enum VstModifierKey : unsigned char {
+    MODIFIER_SHIFT = 1 << 0,
+    MODIFIER_ALTERNATE = 1 << 1,
+    MODIFIER_COMMAND = 1 << 2,
+    MODIFIER_CONTROL = 1 << 3,
+};
+
 // Layout pins. The same record has to serve 64-bit Linux hosts now and 32-bit
 // Windows hosts later.
 static_assert(sizeof(VstEvent) == 32);

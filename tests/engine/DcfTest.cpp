@@ -1,11 +1,15 @@
 #include "engine/Dcf.h"
+#include "engine/DcfCoefficients.h"
 
 #include "ModuleHarness.h"
+#include "plugin/DenormalsFlushed.h"
 #include "support/AudioAnalysis.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <random>
 #include <vector>
 
@@ -217,8 +221,11 @@ TEST(Dcf, ResetJumpsToTheCutoffAndClearsTheSections)
         ASSERT_NEAR(out[i], expected[i], 1e-5) << "sample " << i;
 }
 
+// The plug-in runs the engine with denormals flushed to zero; the filter's
+// decay into silence must then end in exact zeros, not in denormal numbers.
 TEST(Dcf, StaysOutOfDenormalsInSilence)
 {
+    const DenormalsFlushed denormalsFlushed;
     Dcf dcf = makeDcf({.cutoff = 0.4f, .resonance = 0.5f});
     filter(dcf, noise(1000));
     const auto out = filter(dcf, harness::constant(200000, 0.0f));
@@ -257,4 +264,60 @@ TEST(Dcf, HalfwayCutoffPositionsRoundToTheEvenStep)
         EXPECT_EQ(out, run(offsetFor(c.even)));
         EXPECT_NE(out, run(offsetFor(c.odd)));
     }
+}
+
+// Below 44.1 kHz the cutoff table would reach past the Nyquist frequency; the
+// pole frequency is held below it, so every rate the plug-in accepts gives a
+// finite output with any setting, held or swept past both table ends. Held,
+// white noise comes out no louder than the resonance makes it (about 611 at
+// worst); a fast sweep at full resonance pumps the sections' state further
+// (2.6e5 at 44.1 kHz before the sections had ceilings), but a pole outside
+// the unit circle runs to infinity within the second.
+TEST(Dcf, StableAtEverySampleRate)
+{
+    const double rates[] = {8000, 32000, 1000, 11025, 16000, 22050, 44100, 48000, 96000, 192000, 384000, 768000, 1536000};
+    const auto in = noise(1 << 16);
+    std::vector<float> sweep(in.size());
+    for (std::size_t i = 0; i < sweep.size(); ++i)
+        sweep[i] = float(i) / float(sweep.size()) * 2.4f - 1.2f;
+    const auto finite = [](const std::vector<float>& x) {
+        return std::all_of(x.begin(), x.end(), [](float v) { return std::isfinite(v); });
+    };
+    for (double rate : rates)
+        for (int type : {Dcf::kLowPass, Dcf::kHighPass})
+            for (float norm : {0.0f, 1.0f})
+                for (float resonance : {0.0f, 0.6f, 1.0f})
+                    for (float cutoff : {0.0f, 0.85f, 1.0f}) {
+                        Dcf dcf = makeDcf({type, cutoff, resonance, norm, rate});
+                        const auto held = filter(dcf, in);
+                        const auto swept = harness::render(dcf, in.size(), in, sweep);
+                        ASSERT_TRUE(finite(held) && analysis::peak(held) < 1000.0 && finite(swept) &&
+                                    analysis::peak(swept) <= 27500.0)
+                            << "rate " << rate << " type " << type << " norm " << norm << " resonance " << resonance
+                            << " cutoff " << cutoff << ": held " << analysis::peak(held) << ", swept "
+                            << analysis::peak(swept);
+                    }
+}
+
+// Every pole angle the table can give, with every resonance, leaves both poles
+// of a section inside the unit circle and a finite gain, down to the 20 Hz
+// step at 1.536 MHz where cos(2w) rounds to 1.
+TEST(Dcf, SectionPolesStayInsideTheUnitCircle)
+{
+    const float highestAngle = std::numbers::pi_v<float> * 0.3683f;
+    const float lowestAngle = std::numbers::pi_v<float> * float(20.0 / 1536000.0);
+    for (float w = lowestAngle; w <= highestAngle; w *= 1.0005f)
+        for (int step = 0; step <= 20; ++step) {
+            const float inverseQ = 1.0f / float(0.5 * std::pow(40.0, step / 20.0));
+            for (bool highPass : {false, true})
+                for (bool normalised : {false, true}) {
+                    const DcfCoefficients c = computeDcfCoefficients(w, inverseQ, highPass, normalised);
+                    ASSERT_TRUE(std::isfinite(c.gain)) << w << " " << inverseQ;
+                    // z^2 - a1 z - a2: complex poles have radius sqrt(-a2); real
+                    // ones stay inside while a1 + a2 < 1 and a2 - a1 < 1.
+                    ASSERT_LT(-c.a2, 1.0f) << w << " " << inverseQ;
+                    ASSERT_LT(c.a1 + c.a2, 1.0f) << w << " " << inverseQ;
+                    ASSERT_LT(c.a2 - c.a1, 1.0f) << w << " " << inverseQ;
+                }
+        }
 }

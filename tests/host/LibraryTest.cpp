@@ -7,6 +7,8 @@
 
 #include <dlfcn.h>
 
+#include <cstdlib>
+#include <string>
 #include <vector>
 
 using namespace vst;
@@ -93,4 +95,33 @@ TEST_F(LibraryTest, TypicalHostSession)
     dispatch(effect, effStopProcess);
     dispatch(effect, effMainsChanged, 0, 0);
     EXPECT_EQ(dispatch(effect, effClose), 1);
+}
+
+TEST_F(LibraryTest, TheEditorIsAnnouncedAndWithoutADisplayItStaysClosed)
+{
+    // No X server to talk to: the host keeps its own controls.
+    const char* display = std::getenv("DISPLAY");
+    const std::string previous = display != nullptr ? display : "";
+    unsetenv("DISPLAY");
+
+    FakeHost host;
+    AEffect* effect = entry("VSTPluginMain")(&FakeHost::callback);
+    ASSERT_NE(effect, nullptr);
+    EXPECT_NE(effect->flags & effFlagsHasEditor, 0);
+    ERect* rect = nullptr;
+    ASSERT_EQ(dispatch(effect, effEditGetRect, 0, 0, &rect), 1);
+    ASSERT_NE(rect, nullptr);
+    EXPECT_EQ(rect->right, 632);
+    EXPECT_EQ(rect->bottom, 479);
+
+    int parent = 0;
+    EXPECT_EQ(dispatch(effect, effEditOpen, 0, 0, &parent), 0);
+    dispatch(effect, effEditIdle);
+    effect->setParameter(effect, 30, 0.25f);
+    EXPECT_EQ(effect->getParameter(effect, 30), 0.25f);
+    dispatch(effect, effEditClose);
+    EXPECT_EQ(dispatch(effect, effClose), 1);
+
+    if (display != nullptr)
+        setenv("DISPLAY", previous.c_str(), 1);
 }

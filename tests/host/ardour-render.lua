@@ -134,6 +134,7 @@ export:set_name (wav_name)
 export:set_range (0, math.floor (length * rate + 0.5))
 if not export:check_outputs () then error ("nothing to export", 0) end
 if not export:run_export () then error ("the export failed", 0) end
+print ("export finished")
 -- Saved so that a run by hand leaves a session to open and inspect.
 Session:save_state ("", false, false, false, false, false)
 close_session ()

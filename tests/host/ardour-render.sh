@@ -47,9 +47,18 @@ record="$XDG_CACHE_HOME/ardour7/vst/$key-x64.v2i"
 touch -d "@$(( $(stat -c %Y "$library") + 2 ))" "$record"
 
 wav="$scratch/render.wav"
+# Ardour 7.3's Lua tool crashes in its own teardown now and then ("double
+# free" in the butler, with or without this plug-in), after the session is
+# saved; a crash after the export finished is Ardour's, the WAV is checked.
+status=0
 LXVST_PATH=$(dirname "$library") KESTU_SESSION="$scratch/session" KESTU_WAV="$wav" \
 KESTU_NOTES="$notes" KESTU_LENGTH="$length" \
-    host "$luasession" "$here/ardour-render.lua"
+    host "$luasession" "$here/ardour-render.lua" >"$scratch/lua.log" 2>&1 || status=$?
+cat "$scratch/lua.log"
+if [ "$status" -ne 0 ]; then
+    grep -q "^export finished" "$scratch/lua.log" || { echo "Ardour failed (exit $status)" >&2; exit 1; }
+    echo "Ardour exited with $status in its teardown, after the export"
+fi
 [ -f "$wav" ] || { echo "Ardour exported nothing at $wav" >&2; exit 1; }
 [ $# -lt 2 ] || cp "$wav" "$2"
 python3 "$here/check-render.py" "$wav" "$notes"

@@ -8,6 +8,7 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <string>
 
 using namespace vst;
@@ -181,39 +182,51 @@ TEST_F(ParameterTest, MidiLearnModeCommand)
 
 // Values from outside 0..1 run through the curves; their texts must still
 // fit the host's 8-byte buffer and their integers must stay defined.
-TEST_F(ParameterTest, OutOfRangeValuesStayInBounds)
+// Whatever a host sends, the program, the engine record, the display and the
+// editor see the nearest value inside 0..1, and NaN as 0.
+TEST_F(ParameterTest, ValuesOutsideTheRangeAreHeldAtItsEnds)
 {
+    const float infinity = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
     struct Case {
-        VstInt32 index;
+        VstInt32 index; // a semitone field, a switch, a menu and a knob
         float value;
+        float held;
         const char* display;
     } cases[] = {
-        {33, 1000.0f, "4999001"},
-        {33, -1000.0f, "-5e+06"},
-        {4, 1e30f, "6.4e+31"},
-        {20, 3.0f, "8e+07"},
-        {61, -123456.0f, "-1e+05"},
-        {1, 2.0f, "185.0"},
+        {2, -1.0f, 0.0f, "-24"},    {2, 2.0f, 1.0f, "24"},     {2, nan, 0.0f, "-24"},     {2, infinity, 1.0f, "24"},
+        {2, -infinity, 0.0f, "-24"}, {5, -1.0f, 0.0f, "Off"},  {5, 1e30f, 1.0f, "On"},    {5, nan, 0.0f, "Off"},
+        {19, 2.0f, 1.0f, "Rnd"},    {19, -0.5f, 0.0f, "Sin"},  {19, nan, 0.0f, "Sin"},    {33, 1000.0f, 1.0f, "5000.00"},
+        {33, -1000.0f, 0.0f, "1.00"}, {33, nan, 0.0f, "1.00"}, {33, -infinity, 0.0f, "1.00"}, {30, 1e30f, 1.0f, "1.00"},
     };
+    RecordingEditor& editor = attachEditor();
     for (const auto& c : cases) {
+        editor.changes.clear();
         plugin->setParameter(c.index, c.value);
-        char buffer[kVstMaxParamStrLen + 4];
-        std::memset(buffer, '#', sizeof buffer);
-        plugin->getParameterDisplay(c.index, buffer);
-        EXPECT_STREQ(buffer, c.display) << c.index << " at " << c.value;
-        for (std::size_t i = kVstMaxParamStrLen; i < sizeof buffer; ++i)
-            EXPECT_EQ(buffer[i], '#') << c.index << " wrote past the host's buffer";
+        EXPECT_EQ(slot(c.index), c.held) << c.index << " at " << c.value;
+        EXPECT_EQ(plugin->getParameter(c.index), c.held) << c.index << " at " << c.value;
+        EXPECT_EQ(display(c.index), c.display) << c.index << " at " << c.value;
+        ASSERT_EQ(editor.changes.size(), 1u);
+        EXPECT_EQ(editor.changes[0].value, c.held) << c.index << " at " << c.value;
     }
 
+    plugin->setParameter(40, 1.0f);
+    const std::int32_t longestIdle = plugin->controls.idleThreshold;
     plugin->setParameter(40, 50.0f);
-    EXPECT_EQ(plugin->controls.idleThreshold, INT32_MAX);
-    plugin->setParameter(40, NAN);
-    EXPECT_EQ(plugin->controls.idleThreshold, INT32_MAX);
+    EXPECT_EQ(plugin->controls.idleThreshold, longestIdle);
     plugin->setParameter(58, 1e20f);
-    EXPECT_EQ(plugin->engineParams.velocityCurveMode, INT32_MAX);
+    EXPECT_EQ(plugin->engineParams.velocityCurveMode, 100);
 }
 
-// A transposition set through the host moves the pitch the voice plays.
+// The learn commands carry a parameter index, not a 0..1 value.
+TEST_F(ParameterTest, LearnCommandsAreNotHeldInsideTheRange)
+{
+    RecordingEditor& editor = attachEditor();
+    plugin->setParameter(parameters::kMidiLearnSelect, 30.0f);
+    ASSERT_EQ(editor.changes.size(), 1u);
+    EXPECT_EQ(editor.changes[0].value, 30.0f);
+}
+
 TEST_F(ParameterTest, TranspositionReachesTheOscillator)
 {
     // A plain saw through an open filter with the envelopes held open.

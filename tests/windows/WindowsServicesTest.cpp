@@ -1,6 +1,7 @@
 // The Windows services below the plug-in: its resources, its own path, and
 // file access with atomic replacement.
 
+#include "platform/BitmapResources.h"
 #include "platform/FileAccess.h"
 #include "platform/ModuleDirectory.h"
 #include "platform/ModulePath.h"
@@ -32,8 +33,24 @@ TEST(WindowsResources, TheFactoryBankIsInTheModulesResourceSection)
     EXPECT_EQ(SizeofResource(GetModuleHandleA(nullptr), found), bank.size);
 
     EXPECT_FALSE(platform::findResource("PRESET_RESOURCE", "PRESETS2"));
-    EXPECT_FALSE(platform::findResource("BITMAP", "100")) << "no artwork in this program";
     EXPECT_FALSE(platform::findResource(nullptr, "PRESETS"));
+}
+
+TEST(WindowsResources, TheEditorsBitmapsAreBitmapResourcesOfTheirSizes)
+{
+    struct Expected {
+        int id, width, height;
+    };
+    for (const Expected& e : {Expected{100, 633, 480}, Expected{101, 280, 210}, Expected{102, 36, 54},
+                              Expected{103, 42, 4572}, Expected{104, 42, 4699}}) {
+        SCOPED_TRACE(e.id);
+        // Where the system's own bitmap loader finds them.
+        EXPECT_NE(FindResourceA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(e.id), MAKEINTRESOURCEA(2)), nullptr);
+        const platform::BitmapPixels bitmap = platform::loadBitmapResource(e.id);
+        EXPECT_EQ(bitmap.width, e.width);
+        EXPECT_EQ(bitmap.height, e.height);
+    }
+    EXPECT_FALSE(platform::loadBitmapResource(105));
 }
 
 TEST(WindowsModulePath, TheModuleNamesItsOwnFile)

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "kit/NativeWindow.h"
+
+namespace kit {
+// X.h defines KeyPress as the event type's number: past it, the kit's
+// KeyPress can only be named through this alias, so NativeWindow.h must come
+// before any X header.
+using KitKeyPress = KeyPress;
+} // namespace kit
+
+#include <X11/Xlib.h>
+
+// Turns X's input encoding into the kit's: button and modifier bits, keys.
+namespace kit::x11input {
+
+// The kit's bits for an X state mask (buttons 1 to 3, Shift, Control, Alt).
+unsigned stateBits(unsigned xState);
+
+// The kit's bit for X button 1, 2 or 3; 0 for any other button.
+unsigned buttonBit(unsigned xButton);
+
+// The key of a key press, with its Latin-1 character when it types one.
+KitKeyPress keyPress(XKeyEvent& event);
+
+} // namespace kit::x11input

@@ -1,0 +1,31 @@
+#pragma once
+
+#if defined(__SSE__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 1)
+#include <xmmintrin.h>
+#define KESTU_HAS_MXCSR 1
+#endif
+
+// While one lives, the calling thread's SSE unit flushes denormal results to
+// zero and reads denormal operands as zero, so decaying recursions (filter,
+// envelopes) never slow down on denormal numbers and need no offset that would
+// be heard. The host's own mode is put back on destruction: the thread is the
+// host's.
+class DenormalsFlushed {
+public:
+#ifdef KESTU_HAS_MXCSR
+    DenormalsFlushed() : saved(_mm_getcsr()) { _mm_setcsr(saved | kFlushToZero | kDenormalsAreZero); }
+    ~DenormalsFlushed() { _mm_setcsr(saved); }
+#else
+    DenormalsFlushed() = default;
+#endif
+
+    DenormalsFlushed(const DenormalsFlushed&) = delete;
+    DenormalsFlushed& operator=(const DenormalsFlushed&) = delete;
+
+private:
+#ifdef KESTU_HAS_MXCSR
+    static constexpr unsigned kFlushToZero = 0x8000;
+    static constexpr unsigned kDenormalsAreZero = 0x0040;
+    unsigned saved;
+#endif
+};

@@ -1,0 +1,155 @@
+#!/bin/sh
+# Ardour's GUI opens Kestu's own editor, unattended, on a private Xvfb
+# server: the editor embedded in Ardour's plug-in window must show the same
+# pixels as editor-screenshot draws headless for the same program, and again
+# after a Ctrl+click on the resonance knob and a click on the "osc 2" switch
+# sent as real input.
+#   ardour-editor.sh <Kestu.so> <editor-screenshot> [folder to keep the pictures in]
+# Exit code 77: a program this needs is not installed.
+set -eu
+scanner=/usr/lib/ardour7/ardour-vst-scanner
+luasession=/usr/bin/ardour7-lua
+for program in "$scanner" "$luasession" /usr/bin/ardour; do
+    [ -x "$program" ] || { echo "Ardour 7 is not installed"; exit 77; }
+done
+for program in xvfb-run xdotool xwininfo xwd python3; do
+    command -v "$program" >/dev/null || { echo "$program is not installed"; exit 77; }
+done
+if ldd "$1" | grep -q 'libasan\|libtsan'; then
+    echo "Ardour's GUI cannot run with a sanitizer's runtime preloaded"
+    exit 77
+fi
+
+here=$(cd "$(dirname "$0")" && pwd)
+library=$(readlink -f "$1")
+screenshot=$(readlink -f "$2")
+keep=${3:-}
+scratch=$(mktemp -d)
+# KESTU_KEEP_SCRATCH=1 leaves the scratch folder (Ardour's log, the dumps) for a look.
+trap '[ -n "${KESTU_KEEP_SCRATCH:-}" ] || rm -rf "$scratch"' EXIT INT TERM
+
+export HOME="$scratch/home"
+export XDG_CONFIG_HOME="$HOME/.config" XDG_CACHE_HOME="$HOME/.cache" XDG_DATA_HOME="$HOME/.local/share"
+mkdir -p "$HOME"
+preload=$(ldd "$library" | awk '/libubsan/ {print $3}' | tr '\n' ':')
+
+# Ardour trusts a scan record only when it is newer than the library.
+LD_LIBRARY_PATH=/usr/lib/ardour7 LD_PRELOAD="$preload" "$scanner" -f "$library" </dev/null
+key=$(printf '%s' "$library" | sha1sum | cut -d' ' -f1)
+record="$XDG_CACHE_HOME/ardour7/vst/$key-x64.v2i"
+[ -f "$record" ] || { echo "no scan record at $record" >&2; exit 1; }
+touch -d "@$(( $(stat -c %Y "$library") + 2 ))" "$record"
+
+# The session, built headless. Ardour's Lua tool now and then crashes in its
+# own teardown after saving; a saved session is all this needs.
+# Ardour finds a session folder's file by the folder's name.
+session="$scratch/editor"
+LXVST_PATH=$(dirname "$library") KESTU_SESSION="$session" LD_PRELOAD="$preload" \
+    "$luasession" "$here/ardour-editor.lua" >"$scratch/lua.log" 2>&1 </dev/null || true
+grep -q "^session saved" "$scratch/lua.log" || { cat "$scratch/lua.log"; echo "no session" >&2; exit 1; }
+route=$(sed -n 's/^route //p' "$scratch/lua.log")
+processor=$(sed -n 's/^processor //p' "$scratch/lua.log")
+
+# Ask the GUI to show the plug-in's own editor when it loads the session.
+python3 - "$session/editor.ardour" "$route" "$processor" <<'PYTHON'
+import sys
+path, route, processor = sys.argv[1:4]
+text = open(path).read()
+window = ('<Extra><UI><Window name="P-%s-%s" visible="1" x-off="0" y-off="0" x-size="-1" '
+          'y-size="-1" custom-ui="1"/></UI></Extra>\n' % (route, processor))
+open(path, "w").write(text.replace("</Session>", window + "</Session>"))
+PYTHON
+
+# No first-run wizard, no audio set-up dialog: the Dummy backend starts at once.
+mkdir -p "$XDG_CONFIG_HOME/ardour7"
+: >"$XDG_CONFIG_HOME/ardour7/.a7"
+cat >"$XDG_CONFIG_HOME/ardour7/config" <<'XML'
+<?xml version="1.0" encoding="UTF-8"?>
+<Ardour>
+  <Config>
+    <Option name="try-autostart-engine" value="1"/>
+    <Option name="hide-dummy-backend" value="0"/>
+  </Config>
+  <Extra>
+    <AudioMIDISetup backend="None (Dummy)">
+      <EngineStates>
+        <State backend="None (Dummy)" driver="Normal Speed" device="Silence" input-device="" output-device="" sample-rate="48000" buffer-size="1024" n-periods="0" input-latency="0" output-latency="0" input-channels="0" output-channels="0" active="1" use-buffered-io="0" midi-option="" lru="1"/>
+      </EngineStates>
+    </AudioMIDISetup>
+  </Extra>
+</Ardour>
+XML
+
+# What the editor draws for the same states without a window system: the
+# resonance's default is 0, and program 0 has oscillator 2 off.
+XDG_CONFIG_HOME="$scratch/kestu-config" "$screenshot" --program 0 "$scratch/headless.png"
+XDG_CONFIG_HOME="$scratch/kestu-config" "$screenshot" --program 0 --set 31=0 --set 11=1 "$scratch/headless-after.png"
+
+# Inside the server: start Ardour, wait for Kestu's window, capture it, quit.
+cat >"$scratch/inside.sh" <<'INSIDE'
+set -u
+cd "$SCRATCH"
+LXVST_PATH="$LXVST" LD_PRELOAD="$PRELOAD" ardour -a -n "$SESSION" >"$SCRATCH/ardour.log" 2>&1 </dev/null &
+ardour=$!
+found=""
+for _ in $(seq 1 240); do
+    found=$(xdotool search --onlyvisible --name 'Kestu \(by Nerovask\)' 2>/dev/null | head -n 1)
+    [ -n "$found" ] && break
+    kill -0 "$ardour" 2>/dev/null || break
+    sleep 0.25
+done
+status=1
+# Dumps the editor's window until it shows the picture drawn headless (Ardour
+# calls the editor's idle on its own schedule), at most ten times.
+matches() {
+    for _ in $(seq 1 10); do
+        xwd -silent -id "$editor" -out "$SCRATCH/$1.xwd"
+        python3 "$HERE/check-editor.py" "$SCRATCH/$1.xwd" "$SCRATCH/$2" >"$SCRATCH/$1.check" 2>&1 && return 0
+        sleep 1
+    done
+    cat "$SCRATCH/$1.check" >&2
+    return 1
+}
+if [ -n "$found" ]; then
+    # Kestu's own window is the child of the background's size.
+    editor=""
+    for _ in $(seq 1 20); do
+        editor=$(xwininfo -tree -id "$found" | awk '/633x480\+/ {print $1; exit}')
+        [ -n "$editor" ] && break
+        sleep 0.25
+    done
+    if [ -n "$editor" ]; then
+        if matches editor headless.png; then
+            xwd -silent -id "$found" -out "$SCRATCH/ardour-window.xwd"
+            # The resonance knob's centre and the "osc 2" LED's, in the editor's pixels.
+            xdotool mousemove --window "$editor" 394 179 keydown ctrl click 1 keyup ctrl \
+                mousemove --window "$editor" 290 98 click 1 mousemove --window "$editor" 600 470
+            matches editor-after headless-after.png && status=0
+        fi
+    else
+        xwininfo -tree -id "$found"
+        echo "no window of the editor's size in Ardour's plug-in window" >&2
+    fi
+else
+    echo "Ardour showed no window for Kestu's editor" >&2
+fi
+main=$(xdotool search --onlyvisible --name ' - Ardour$' 2>/dev/null | head -n 1)
+[ -n "$main" ] && xdotool key --window "$main" ctrl+q
+for _ in $(seq 1 60); do kill -0 "$ardour" 2>/dev/null || break; sleep 0.25; done
+kill "$ardour" 2>/dev/null || true
+wait "$ardour" 2>/dev/null || true
+exit $status
+INSIDE
+status=0
+HERE="$here" SCRATCH="$scratch" SESSION="$session" LXVST=$(dirname "$library") PRELOAD="$preload" \
+    timeout 150 xvfb-run -a -s "-screen 0 1600x1200x24" sh "$scratch/inside.sh" || status=$?
+if [ "$status" -ne 0 ]; then
+    tail -n 30 "$scratch/ardour.log"
+    exit 1
+fi
+if [ -n "$keep" ]; then
+    mkdir -p "$keep"
+    python3 "$here/check-editor.py" --png "$scratch/ardour-window.xwd" "$keep/ardour-window.png"
+    python3 "$here/check-editor.py" --png "$scratch/editor-after.xwd" "$keep/editor-after-clicks.png"
+fi
+cat "$scratch/editor.check" "$scratch/editor-after.check"

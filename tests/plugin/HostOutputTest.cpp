@@ -1,0 +1,87 @@
+// What reaches the host's output buffers beyond the voice itself: no residue
+// of the engine's denormal handling, the host's own floating-point mode left
+// as it was, and the voice once per output however the host passes them.
+
+#include "PluginFixture.h"
+
+#include "support/AudioAnalysis.h"
+
+#include <xmmintrin.h>
+
+#include <vector>
+
+using namespace vst;
+
+namespace {
+
+// A note held on program 0 with every source off: the filter gets silence.
+void holdSilentNote(KestuUnderTest& plugin, float cutoff)
+{
+    for (int onOff : {5, 11, 17, 28})
+        plugin.setParameter(onOff, 0.0f);
+    plugin.setParameter(30, cutoff);
+    plugin.setParameter(37, 0.0f);
+    plugin.setParameter(39, 1.0f);
+}
+
+} // namespace
+
+// An offset against denormals inside the filter came out amplified by its
+// inverse gain, a square at the block rate (about -60 dBFS at cutoff 0).
+TEST_F(PluginTest, NothingAtTheBlockRateWithTheCutoffAtZero)
+{
+    holdSilentNote(*plugin, 0.0f);
+    MidiBlock midi;
+    midi.noteOn(0, 48, 127);
+    plugin->processEvents(midi.list());
+    constexpr int kBlock = 256;
+    constexpr int kLength = 1 << 16;
+    std::vector<float> out;
+    for (int done = 0; done < 2 * kLength; done += kBlock) {
+        render(kBlock);
+        out.insert(out.end(), left.begin(), left.end());
+    }
+    const double blockRate = 44100.0 / kBlock;
+    for (int harmonic : {1, 3, 5})
+        EXPECT_LT(analysis::toDb(analysis::amplitudeAt(out, kLength, kLength, blockRate * harmonic, 44100.0)), -120.0)
+            << "harmonic " << harmonic;
+    EXPECT_LT(analysis::toDb(analysis::peak(out, kLength)), -120.0);
+}
+
+TEST_F(PluginTest, HostFloatingPointModeIsLeftAsItWas)
+{
+    const unsigned hostMode = _mm_getcsr();
+    MidiBlock midi;
+    midi.noteOn(0, 60, 100);
+    render(midi, 512);
+    EXPECT_EQ(_mm_getcsr(), hostMode);
+}
+
+// Some hosts hand one buffer for both outputs (or only one): the voice is
+// added once, at the level a stereo pair gets.
+TEST_F(PluginTest, SharedOrMissingOutputBufferGetsTheVoiceOnce)
+{
+    const auto play = [](float** outputs, int n) {
+        FakeHost host;
+        KestuUnderTest plugin(&FakeHost::callback);
+        MidiBlock midi;
+        midi.noteOn(0, 60, 100);
+        plugin.processEvents(midi.list());
+        plugin.processReplacing(nullptr, outputs, n);
+    };
+    constexpr int n = 4096;
+    std::vector<float> left(n), right(n), shared(n), onlyLeft(n), onlyRight(n);
+    float* pair[] = {left.data(), right.data()};
+    float* same[] = {shared.data(), shared.data()};
+    float* leftAlone[] = {onlyLeft.data(), nullptr};
+    float* rightAlone[] = {nullptr, onlyRight.data()};
+    play(pair, n);
+    play(same, n);
+    play(leftAlone, n);
+    play(rightAlone, n);
+    ASSERT_GT(analysis::peak(left), 0.01);
+    EXPECT_EQ(left, right);
+    EXPECT_EQ(shared, left);
+    EXPECT_EQ(onlyLeft, left);
+    EXPECT_EQ(onlyRight, left);
+}

@@ -1,0 +1,127 @@
+// editor-screenshot: renders Kestu's editor without a window system, showing
+// one of the factory programs, and writes the picture as a PNG file.
+//
+//   editor-screenshot [--program N] [--bank file.fxb] [--set index=value ...] [--splash] output.png
+//
+// --set changes a parameter of the program shown (index 0..61, value 0..1),
+// as a host or the user would.
+
+#include "editor/Editor.h"
+#include "kit/Frame.h"
+#include "kit/headless/HeadlessWindow.h"
+#include "plugin/kestu.h"
+
+#include <cairo.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+// A host that offers nothing: the editor needs none of its services.
+vst::VstIntPtr VST_CALL quietHost(vst::AEffect*, vst::VstInt32 opcode, vst::VstInt32, vst::VstIntPtr, void*, float)
+{
+    return opcode == vst::audioMasterVersion ? 2400 : 0;
+}
+
+bool writePng(const kit::headless::HeadlessWindow& window, const std::string& path)
+{
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, window.width(), window.height());
+    cairo_surface_flush(surface);
+    unsigned char* data = cairo_image_surface_get_data(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    for (int y = 0; y < window.height(); ++y) {
+        auto* row = reinterpret_cast<std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
+        for (int x = 0; x < window.width(); ++x)
+            row[x] = window.pixel(x, y) | 0xff000000u;
+    }
+    cairo_surface_mark_dirty(surface);
+    const cairo_status_t status = cairo_surface_write_to_png(surface, path.c_str());
+    cairo_surface_destroy(surface);
+    return status == CAIRO_STATUS_SUCCESS;
+}
+
+int usage()
+{
+    std::fprintf(stderr,
+                 "usage: editor-screenshot [--program N] [--bank file.fxb] [--set index=value ...] [--splash] "
+                 "output.png\n");
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    int program = 0;
+    std::string bank;
+    std::string output;
+    bool splash = false;
+    std::vector<std::pair<int, float>> changes;
+    for (int i = 1; i < argc; ++i) {
+        const std::string argument = argv[i];
+        if (argument == "--program" && i + 1 < argc) {
+            char* end = nullptr;
+            const long n = std::strtol(argv[++i], &end, 10);
+            if (*end != '\0' || n < 0 || n >= kestu::programCount)
+                return usage();
+            program = static_cast<int>(n);
+        } else if (argument == "--bank" && i + 1 < argc) {
+            bank = argv[++i];
+        } else if (argument == "--set" && i + 1 < argc) {
+            char* end = nullptr;
+            const long index = std::strtol(argv[++i], &end, 10);
+            if (*end != '=' || index < 0 || index >= kestu::parameterCount)
+                return usage();
+            const char* valueText = end + 1;
+            const float value = std::strtof(valueText, &end);
+            if (end == valueText || *end != '\0' || !(value >= 0.0f && value <= 1.0f))
+                return usage();
+            changes.emplace_back(static_cast<int>(index), value);
+        } else if (argument == "--splash") {
+            splash = true;
+        } else if (!argument.empty() && argument[0] != '-' && output.empty()) {
+            output = argument;
+        } else {
+            return usage();
+        }
+    }
+    if (output.empty())
+        return usage();
+
+    kit::headless::install();
+    auto plugin = std::make_unique<kestu>(&quietHost);
+    auto* editor = new Editor(plugin.get());
+    if (!bank.empty() && !plugin->loadProgram(bank, false)) {
+        std::fprintf(stderr, "editor-screenshot: %s is not a bank of this plug-in\n", bank.c_str());
+        return 1;
+    }
+    plugin->setProgram(program);
+    for (const auto& [index, value] : changes)
+        plugin->setParameter(index, value);
+
+    static int parent;
+    if (!editor->open(&parent)) {
+        std::fprintf(stderr, "editor-screenshot: the editor did not open\n");
+        return 1;
+    }
+    kit::headless::HeadlessWindow* window = kit::headless::lastWindow();
+    if (splash) {
+        const kit::Rect logo = editor->control(71)->rect();
+        window->click((logo.left + logo.right) / 2, (logo.top + logo.bottom) / 2);
+    }
+    editor->idle();
+    editor->idle();
+
+    if (!writePng(*window, output)) {
+        std::fprintf(stderr, "editor-screenshot: cannot write %s\n", output.c_str());
+        return 1;
+    }
+    editor->close();
+    return 0;
+}
