@@ -52,7 +52,7 @@ for target in win32:i686:wine win64:x86_64:wine64; do
     echo "== $folder: unit suites under $wine"
     ctest --test-dir "$folder" --output-on-failure -j "$jobs" -L windows -LE windows-display || status=1
     echo "== $folder: file dialogs and the editor window under $wine on a virtual display"
-    xvfb-run -a ctest --test-dir "$folder" --output-on-failure -L windows-display || status=1
+    xvfb-run -a -s "-screen 0 1280x1024x24" ctest --test-dir "$folder" --output-on-failure -L windows-display || status=1
 
     echo "== $folder: the demo rendered under wine"
     rm -f "$prefix/$folder.wav"
