@@ -11,11 +11,13 @@
 
 namespace {
 
-constexpr int blockSize = 256;
 constexpr double sampleRate = 44100.0;
 
+// Arg: the block size; 16 against 512 shows what every block costs whatever
+// its length.
 void fullChain(benchmark::State& state)
 {
+    const int blockSize = int(state.range(0));
     EngineBuffers buffers;
     buffers.allocate(blockSize);
     auto voice = std::make_unique<Voice>();
@@ -72,4 +74,4 @@ void fullChain(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(fullChain);
+BENCHMARK(fullChain)->ArgName("block")->Arg(16)->Arg(256)->Arg(512);

@@ -1,8 +1,9 @@
 #!/bin/sh
 # Renders the demo tune through several VST 2.x plug-ins with kestu-render and
-# prints each one's real-time factor (audio seconds per second of processing),
-# the median of several runs. Runs are interleaved plug-in by plug-in so that
-# drifts in machine load fall on all of them alike.
+# prints each one's real-time factor (audio seconds per second of the
+# rendering thread's CPU time), the median of several runs. Runs are
+# interleaved plug-in by plug-in so that drifts in machine load fall on all of
+# them alike.
 #
 # usage: bench/render/side-by-side.sh [PLUGIN.so ...]
 #   default plug-ins: build/Kestu.so (if built), amsynth, Nekobi
@@ -50,7 +51,7 @@ while [ $run -lt "$runs" ]; do
         [ -f "$plugin" ] || continue
         # shellcheck disable=SC2086 # RENDER_OPTIONS is split on purpose
         if "$host" "$plugin" "$midi" -o "$work/out.wav" $options >"$work/summary" 2>"$work/errors"; then
-            sed -n 's/.*real-time factor \([0-9.]*\).*/\1/p' "$work/summary" >>"$work/$i.factors"
+            sed -n 's/.*CPU real-time factor \([0-9.]*\).*/\1/p' "$work/summary" >>"$work/$i.factors"
         else
             echo "failed: $(tail -n 1 "$work/errors")" >"$work/$i.failed"
         fi

@@ -84,13 +84,37 @@ template <typename V, typename T>
     return v < kShift ? down : v;
 }
 
+// The integer part of the kernel's quotient w / 2pi, as the division gives it,
+// by a multiplication with the reciprocal. Below 2^20 the product and the
+// quotient differ by less than 4e-10 (three roundings of at most half a unit
+// in the last place, 2^-33 each), so wherever the product's fraction keeps
+// 2^-16 away from a whole number both have the same integer part; the rare
+// lanes nearer than that (about one in 30000), or larger, take the division.
+constexpr double kTwoPiD = 2.0 * std::numbers::pi;
+constexpr double kInverseTwoPi = 1.0 / kTwoPiD;
+constexpr double kNearWhole = 1.0 / 65536.0;
+constexpr double kLargestQuotient = 1048576.0;
+
+// Lanes where the product cannot stand in for the quotient (NaN lanes agree
+// either way and need no division).
+[[gnu::always_inline]] inline bool productUnsure(Doubles4 product, Doubles4 fraction)
+{
+    using Mask = int64_t __attribute__((vector_size(32)));
+    const Mask unsure = (fraction < kNearWhole) | (fraction > 1.0 - kNearWhole) | (product >= kLargestQuotient);
+    return (unsure[0] | unsure[1] | unsure[2] | unsure[3]) != 0;
+}
+
 // fmod for the kernel's positive operands, truncating like the library's:
 // the quotient's integer part times the divisor, corrected by one divisor at
 // most; several times faster than the library's bit-by-bit reduction.
-[[gnu::always_inline]] inline Doubles4 positiveFmod(Doubles4 x, double y)
+[[gnu::always_inline]] inline Doubles4 positiveFmod(Doubles4 x)
 {
-    const Doubles4 r = x - truncatePositive(x / y) * y;
-    return r < 0.0 ? r + y : (r >= y ? r - y : r);
+    const Doubles4 product = x * kInverseTwoPi;
+    Doubles4 whole = truncatePositive(product);
+    if (__builtin_expect(productUnsure(product, product - whole), 0))
+        whole = truncatePositive(x / kTwoPiD);
+    const Doubles4 r = x - whole * kTwoPiD;
+    return r < 0.0 ? r + kTwoPiD : (r >= kTwoPiD ? r - kTwoPiD : r);
 }
 
 // Four kernels K(x) at once, for the orders 2M + 1 of their samples.
@@ -102,7 +126,7 @@ template <typename V, typename T>
 {
     const Doubles4 angle = __builtin_convertvector(x, Doubles4);
     const Doubles4 order = __builtin_convertvector(kernelOrder, Doubles4);
-    const Doubles4 r = positiveFmod((angle + std::numbers::pi) * order, 2.0 * std::numbers::pi) - std::numbers::pi;
+    const Doubles4 r = positiveFmod((angle + std::numbers::pi) * order) - std::numbers::pi;
     const Doubles4 k = taylor::cos16<Doubles4, double>(r) / taylor::cos16<Doubles4, double>(angle);
     // |K| never exceeds 2M + 1. Only at the impulse itself, where both cosines
     // vanish, can the quotient pass that (or become inf or NaN); there the
@@ -150,7 +174,6 @@ KESTU_WIDE_OPERATOR(/)
 template <int N>
 __attribute__((target("avx2"))) inline void kernelsAvx2(const Floats4* x, const Floats4* kernelOrder, Floats4* k)
 {
-    constexpr double kTwoPiD = 2.0 * std::numbers::pi;
     Wide<N> angle;
     Wide<N> order;
     for (int j = 0; j < N; ++j) {
@@ -158,9 +181,18 @@ __attribute__((target("avx2"))) inline void kernelsAvx2(const Floats4* x, const 
         order.v[j] = Doubles4(_mm256_cvtps_pd(kernelOrder[j]));
     }
     const Wide<N> w = (angle + std::numbers::pi) * order;
-    Wide<N> q = w / kTwoPiD;
-    for (int j = 0; j < N; ++j)
-        q.v[j] = Doubles4(_mm256_round_pd(__m256d(q.v[j]), _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC));
+    const Wide<N> product = w * kInverseTwoPi;
+    Wide<N> q;
+    bool unsure = false;
+    for (int j = 0; j < N; ++j) {
+        q.v[j] = Doubles4(_mm256_round_pd(__m256d(product.v[j]), _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC));
+        unsure |= productUnsure(product.v[j], product.v[j] - q.v[j]);
+    }
+    if (__builtin_expect(unsure, 0)) {
+        q = w / kTwoPiD;
+        for (int j = 0; j < N; ++j)
+            q.v[j] = Doubles4(_mm256_round_pd(__m256d(q.v[j]), _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC));
+    }
     const Wide<N> remainder = w - q * kTwoPiD;
     Wide<N> r;
     for (int j = 0; j < N; ++j) {

@@ -1,9 +1,16 @@
+// The coefficient pass hands 32-byte vectors to helpers, which warns that
+// passing them by value differs without AVX; all of them are inlined, so no
+// call ever passes one.
+#pragma GCC diagnostic ignored "-Wpsabi"
+
 #include "engine/Dcf.h"
 
 #include "engine/DcfCoefficients.h"
+#include "engine/TaylorSeries.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 
 namespace {
@@ -19,25 +26,6 @@ constexpr double kOctavesPerStep = 0.0011800130208333333;
 // -1..1 and both sections are stable for every resonance.
 constexpr double kHighestPoleFraction = 0.3683;
 
-// Nearest integer, ties to even, as lrint gives under the default rounding
-// mode, but inline: a library call on the per-sample path spills the whole
-// filter state around it. The fraction after truncation is exact in any float
-// evaluation precision. NaN and values beyond the int32 range are pinned to its
-// ends; the table lookup clamps them to its ends either way.
-std::int32_t roundTiesToEven(float x)
-{
-    constexpr float kLimit = 2147483520.0f; // largest float below 2^31
-    x = x >= -kLimit ? (x <= kLimit ? x : kLimit) : -kLimit;
-    const auto truncated = static_cast<std::int32_t>(x);
-    const float fraction = x - static_cast<float>(truncated);
-    const bool odd = (truncated & 1) != 0;
-    if (fraction > 0.5f || (fraction == 0.5f && odd))
-        return truncated + 1;
-    if (fraction < -0.5f || (fraction == -0.5f && odd))
-        return truncated - 1;
-    return truncated;
-}
-
 // Ceilings on the two sections' outputs. The loudest steady state is a full
 // mixer (peaks of 16.3) at full resonance: about 41 times that after one
 // section and 1666.5 times (27164) after both, at the top of the table with
@@ -48,7 +36,7 @@ std::int32_t roundTiesToEven(float x)
 constexpr float kSectionLimit = 1024.0f;
 constexpr float kOutputLimit = 27500.0f;
 
-float limited(float x, float limit) { return std::min(std::max(x, -limit), limit); }
+[[gnu::always_inline]] inline float limited(float x, float limit) { return std::min(std::max(x, -limit), limit); }
 
 } // namespace
 
@@ -93,49 +81,21 @@ void Dcf::buildCutoffTable()
     }
 }
 
-void Dcf::computeCoefficients(std::int32_t index)
+template <bool HighPass, typename CoefficientsAt>
+[[gnu::always_inline]] inline void Dcf::runSections(Sections& s, const float* in, float* out, int n, CoefficientsAt at)
 {
-    const float w = std::numbers::pi_v<float> * cutoffTable[std::clamp(index, 0, kTableSize - 1)];
-    const DcfCoefficients c = computeDcfCoefficients(w, inverseQ, type == kHighPass, norm == 1.0f);
-    a1 = c.a1;
-    a2 = c.a2;
-    gain = c.gain;
-}
-
-void Dcf::process(const float* const* inputs, float* const* outputs, int n)
-{
-    const float* in = inputs[0];
-    const float* offset = inputs[1];
-    float* out = outputs[0];
-
-    // The recursions run on locals: the output buffer could alias the members,
-    // which would otherwise force every history value through memory.
-    float smoothed = smoothedCutoff;
-    float sx1 = x1, sx2 = x2, su1 = u1, su2 = u2;
-    float sy1 = y1, sy2 = y2, sz1 = z1, sz2 = z2;
-    float sy0 = y0, sz0 = z0;
-    float g = gain, c1 = a1, c2 = a2;
-
+    float sx1 = s.x1, sx2 = s.x2, su1 = s.u1, su2 = s.u2;
+    float sy1 = s.y1, sy2 = s.y2, sz1 = s.z1, sz2 = s.z2;
+    float sy0 = s.y0, sz0 = s.z0;
     for (int i = 0; i < n; ++i) {
-        smoothed = smoothed * smoothPole + cutoff * smoothGain;
-        const float position = (smoothed + offset[i]) * 8191.0f;
-        const std::int32_t index = roundTiesToEven(position);
-        if (index != cachedIndex || dirty) {
-            cachedIndex = index;
-            dirty = 0;
-            computeCoefficients(index);
-            g = gain;
-            c1 = a1;
-            c2 = a2;
-        }
-
+        const Coefficients c = at(i);
         const float x = in[i];
-        if (type == kLowPass) {
-            sy0 = limited(g * x + c1 * sy1 + c2 * sy2, kSectionLimit);
-            sz0 = limited(g * sy0 + c1 * sz1 + c2 * sz2, kOutputLimit);
+        if constexpr (!HighPass) {
+            sy0 = limited(c.gain * x + c.a1 * sy1 + c.a2 * sy2, kSectionLimit);
+            sz0 = limited(c.gain * sy0 + c.a1 * sz1 + c.a2 * sz2, kOutputLimit);
         } else {
-            sy0 = limited(g * (x - 2.0f * sx1 + sx2) + c1 * sy1 + c2 * sy2, kSectionLimit);
-            sz0 = limited(g * (sy0 - 2.0f * su1 + su2) + c1 * sz1 + c2 * sz2, kOutputLimit);
+            sy0 = limited(c.gain * (x - 2.0f * sx1 + sx2) + c.a1 * sy1 + c.a2 * sy2, kSectionLimit);
+            sz0 = limited(c.gain * (sy0 - 2.0f * su1 + su2) + c.a1 * sz1 + c.a2 * sz2, kOutputLimit);
         }
         sx2 = sx1;
         sx1 = x;
@@ -147,16 +107,218 @@ void Dcf::process(const float* const* inputs, float* const* outputs, int n)
         sz1 = sz0;
         out[i] = sz0;
     }
+    s = Sections{sx1, sx2, su1, su2, sy0, sy1, sy2, sz0, sz1, sz2};
+}
+
+namespace {
+
+// Four lanes: the width every x86-64 processor has, so the selects and
+// conversions below compile to single instructions, not to lane-by-lane code.
+constexpr int kLanes = 4;
+using Floats = float __attribute__((vector_size(16)));
+using Ints = std::int32_t __attribute__((vector_size(16)));
+using Doubles = double __attribute__((vector_size(16)));
+
+template <typename V, typename T>
+[[gnu::always_inline]] inline V load(const T* p)
+{
+    V v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+template <typename V, typename T>
+[[gnu::always_inline]] inline void store(T* p, V v)
+{
+    std::memcpy(p, &v, sizeof v);
+}
+
+// Nearest integer, ties to even, as lrint gives under the default rounding
+// mode, in lanes. NaN and values beyond the int32 range are pinned to its ends
+// (the table lookup clamps them to its ends either way); then adding and
+// removing 2^23 with the sign of x rounds, and from 2^23 on every float is an
+// integer already.
+[[gnu::always_inline]] inline Ints roundLanesTiesToEven(Floats x)
+{
+    constexpr float kLimit = 2147483520.0f;
+    constexpr float kShift = 8388608.0f;
+    x = x >= -kLimit ? (x <= kLimit ? x : kLimit) : -kLimit;
+    const Floats shift = x < 0.0f ? -kShift : kShift;
+    const Floats magnitude = x < 0.0f ? -x : x;
+    const Floats rounded = magnitude < kShift ? (x + shift) - shift : x;
+    return __builtin_convertvector(rounded, Ints);
+}
+
+struct CoefficientLanes {
+    Floats a1, a2, gain;
+};
+
+// computeDcfCoefficients for four angles at once, operation for operation:
+// the same roundings, so the same bits in every lane.
+[[gnu::always_inline]] inline CoefficientLanes coefficientLanes(Floats w, float inverseQ, bool highPass, bool normalised)
+{
+    const Floats v = w * inverseQ;
+    using Pair = float __attribute__((vector_size(8)));
+    const Pair low = __builtin_shufflevector(v, v, 0, 1);
+    const Pair high = __builtin_shufflevector(v, v, 2, 3);
+    const Pair eLow = __builtin_convertvector(taylor::expNeg14<Doubles, double>(__builtin_convertvector(low, Doubles)), Pair);
+    const Pair eHigh = __builtin_convertvector(taylor::expNeg14<Doubles, double>(__builtin_convertvector(high, Doubles)), Pair);
+    const Floats e = __builtin_shufflevector(eLow, eHigh, 0, 1, 2, 3);
+    const Floats cos2w = taylor::cos6<Floats, float>(2.0f * w);
+    CoefficientLanes c;
+    c.a1 = 2.0f * e * cos2w;
+    c.a2 = -(e * e);
+    // nextafter toward zero of a positive float is the float one bit below.
+    const Floats realPoleLimit = 1.0f - c.a2;
+    Ints limitBits;
+    std::memcpy(&limitBits, &realPoleLimit, sizeof limitBits);
+    limitBits -= 1;
+    Floats below;
+    std::memcpy(&below, &limitBits, sizeof below);
+    c.a1 = c.a1 >= realPoleLimit ? below : c.a1;
+
+    // Only the normalised gains need the magnitude at the pole frequency.
+    Floats poleMagnitude = {};
+    if (normalised) {
+        Floats root = 1.0f + e * e - 2.0f * e * taylor::cos6<Floats, float>(4.0f * w);
+        for (int l = 0; l < kLanes; ++l)
+            root[l] = std::sqrt(root[l]);
+        poleMagnitude = (1.0f - e) * root;
+    }
+    if (!highPass) {
+        c.gain = normalised ? poleMagnitude : 1.0f - c.a1 - c.a2;
+    } else if (!normalised) {
+        c.gain = (1.0f + c.a1 - c.a2) / 4.0f;
+    } else {
+        const Floats series = -2.0f * w * w * (1.0f - w * w * (1.0f / 3.0f));
+        Floats denominator = cos2w - 1.0f;
+        denominator = denominator > -kSmallestPolynomialDenominator ? series : denominator;
+        c.gain = 0.5f * poleMagnitude / denominator;
+    }
+    return c;
+}
+
+} // namespace
+
+// The block in chunks, each in three passes: the smoothed cutoff and the step
+// of every sample; the coefficients of every sample, eight at a time, for the
+// groups whose step moved; then the two sections' recursion. The recursion is
+// one serial chain, and with the coefficient arithmetic taken out of it the
+// chain no longer waits for a recomputation on every moved step. Every sample
+// still sees the coefficients of its own step, computed by the same operations.
+void Dcf::process(const float* const* inputs, float* const* outputs, int n)
+{
+    const float* in = inputs[0];
+    const float* offset = inputs[1];
+    float* out = outputs[0];
+    const bool highPass = type == kHighPass;
+    const bool normalised = norm == 1.0f;
+    const float resonance = inverseQ;
+    const float pole = smoothPole;
+    const float drive = cutoff * smoothGain;
+
+    // The recursions run on locals: the output buffer could alias the members,
+    // which would otherwise force every history value through memory.
+    float smoothed = smoothedCutoff;
+    Sections s{x1, x2, u1, u2, y0, y1, y2, z0, z1, z2};
+
+    for (int first = 0; first < n; first += kChunk) {
+        const int count = std::min(kChunk, n - first);
+        const int padded = (count + kLanes - 1) / kLanes * kLanes;
+
+        // The smoother settles on a value that maps to itself; from there on
+        // it repeats that value.
+        alignas(32) float smooth[kChunk];
+        for (int i = 0; i < count; ++i) {
+            const float next = smoothed * pole + drive;
+            smooth[i] = next;
+            if (next == smoothed) {
+                std::fill(smooth + i + 1, smooth + count, next);
+                break;
+            }
+            smoothed = next;
+        }
+
+        alignas(32) float position[kChunk];
+        for (int i = 0; i < count; ++i)
+            position[i] = (smooth[i] + offset[first + i]) * 8191.0f;
+        std::fill(position + count, position + padded, position[count - 1]);
+        alignas(32) std::int32_t index[kChunk];
+        Ints moved = {};
+        for (int i = 0; i < padded; i += kLanes) {
+            const Ints step = roundLanesTiesToEven(load<Floats>(position + i));
+            store(index + i, step);
+            moved |= step != cachedIndex;
+        }
+        bool anyMoved = dirty != 0;
+        for (int l = 0; l < kLanes; ++l)
+            anyMoved |= moved[l] != 0;
+
+        if (!anyMoved) {
+            const Coefficients held{gain, a1, a2};
+            if (highPass)
+                runSections<true>(s, in + first, out + first, count, [&](int) { return held; });
+            else
+                runSections<false>(s, in + first, out + first, count, [&](int) { return held; });
+            continue;
+        }
+
+        // Settings changed: every remembered step is stale.
+        if (dirty) {
+            dirty = 0;
+            if (++cacheGeneration == 0) {
+                for (CachedCoefficients& entry : coefficientCache)
+                    entry.generation = 0;
+                cacheGeneration = 1;
+            }
+        }
+        alignas(32) float g[kChunk], c1[kChunk], c2[kChunk];
+        for (int i = 0; i < padded; i += kLanes) {
+            int step[kLanes];
+            bool known = true;
+            for (int l = 0; l < kLanes; ++l) {
+                step[l] = std::clamp(index[i + l], 0, kTableSize - 1);
+                known &= coefficientCache[step[l]].generation == cacheGeneration;
+            }
+            if (known) {
+                for (int l = 0; l < kLanes; ++l) {
+                    const CachedCoefficients& entry = coefficientCache[step[l]];
+                    g[i + l] = entry.gain;
+                    c1[i + l] = entry.a1;
+                    c2[i + l] = entry.a2;
+                }
+                continue;
+            }
+            Floats w;
+            for (int l = 0; l < kLanes; ++l)
+                w[l] = std::numbers::pi_v<float> * cutoffTable[step[l]];
+            const CoefficientLanes c = coefficientLanes(w, resonance, highPass, normalised);
+            store(g + i, c.gain);
+            store(c1 + i, c.a1);
+            store(c2 + i, c.a2);
+            for (int l = 0; l < kLanes; ++l)
+                coefficientCache[step[l]] = CachedCoefficients{c.gain[l], c.a1[l], c.a2[l], cacheGeneration};
+        }
+        cachedIndex = index[count - 1];
+        gain = g[count - 1];
+        a1 = c1[count - 1];
+        a2 = c2[count - 1];
+        const auto perSample = [&](int i) { return Coefficients{g[i], c1[i], c2[i]}; };
+        if (highPass)
+            runSections<true>(s, in + first, out + first, count, perSample);
+        else
+            runSections<false>(s, in + first, out + first, count, perSample);
+    }
 
     smoothedCutoff = smoothed;
-    x1 = sx1;
-    x2 = sx2;
-    u1 = su1;
-    u2 = su2;
-    y0 = sy0;
-    y1 = sy1;
-    y2 = sy2;
-    z0 = sz0;
-    z1 = sz1;
-    z2 = sz2;
+    x1 = s.x1;
+    x2 = s.x2;
+    u1 = s.u1;
+    u2 = s.u2;
+    y0 = s.y0;
+    y1 = s.y1;
+    y2 = s.y2;
+    z0 = s.z0;
+    z1 = s.z1;
+    z2 = s.z2;
 }

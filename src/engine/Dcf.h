@@ -31,8 +31,20 @@ public:
     float currentSmoothedCutoff() const { return smoothedCutoff; }
 
 private:
+    static constexpr int kChunk = 64;
+
+    struct Coefficients {
+        float gain, a1, a2;
+    };
+    // The two sections' history.
+    struct Sections {
+        float x1, x2, u1, u2, y0, y1, y2, z0, z1, z2;
+    };
+
     void buildCutoffTable();
-    void computeCoefficients(std::int32_t index);
+    // The recursion over n samples, sample i with the coefficients at(i).
+    template <bool HighPass, typename CoefficientsAt>
+    static void runSections(Sections& s, const float* in, float* out, int n, CoefficientsAt at);
 
     float cutoffTable[kTableSize] = {};
     float a1 = 0.0f;
@@ -53,4 +65,13 @@ private:
     float smoothedCutoff = 0.0f;
     float smoothPole = 0.998576283f;
     float smoothGain = 0.0014237165f;
+
+    // The coefficients of every step met since the settings last changed;
+    // an entry counts when its generation is the current one.
+    struct CachedCoefficients {
+        float gain, a1, a2;
+        std::uint32_t generation;
+    };
+    CachedCoefficients coefficientCache[kTableSize] = {};
+    std::uint32_t cacheGeneration = 1;
 };

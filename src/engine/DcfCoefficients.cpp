@@ -6,12 +6,6 @@
 
 namespace {
 
-// Below this, cos(2w) - 1 taken from the float polynomial has fewer than two
-// good bits left (it happens for the lowest cutoffs from about 180 kHz, and it
-// is 0 from about 600 kHz), so the high-pass normalisation that divides by it
-// takes the series instead.
-constexpr float kSmallestPolynomialDenominator = 1.0f / (1 << 22);
-
 // cos(2w) - 1 without the cancellation: -2 sin^2 w = -2w^2 (1 - w^2/3 + ...).
 float cosineOfTwiceMinusOne(float w) { return -2.0f * w * w * (1.0f - w * w * (1.0f / 3.0f)); }
 

@@ -12,6 +12,13 @@ struct DcfCoefficients {
     float gain = 0.0f;
 };
 
+/** Below this, cos(2w) - 1 taken from the float polynomial has fewer than two
+ *  good bits left (it happens for the lowest cutoffs from about 180 kHz, and it
+ *  is 0 from about 600 kHz), so the high-pass normalisation that divides by it
+ *  takes the series instead.
+ */
+inline constexpr float kSmallestPolynomialDenominator = 1.0f / (1 << 22);
+
 /** w is half the pole angle, pi * f / sampleRate; inverseQ = 1 / q. `highPass`
  *  and `normalised` pick the gain: unity at the passband's end, or at the pole
  *  frequency.

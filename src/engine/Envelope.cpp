@@ -47,77 +47,101 @@ void Envelope::reset()
     previousGate = 0.0f;
 }
 
+// The block's offset sign flips, then the state moves to registers.
+Envelope::Run Envelope::begin()
+{
+    denormalOffset = -denormalOffset;
+    return Run{stage, level, previousGate, triggerMode >= 0.5f, denormalOffset};
+}
+
+void Envelope::end(const Run& run)
+{
+    stage = run.level < kSilence && run.stage != kAttack ? kIdle : run.stage;
+    level = run.level;
+    previousGate = run.lastGate;
+}
+
+[[gnu::always_inline]] inline void Envelope::step(Run& run, float g) const
+{
+    const float rise = g - run.lastGate;
+    run.lastGate = g;
+    if (rise > 1.5f)
+        run.stage = kAttack; // from the current level, so a fast repeat does not click
+    else if (rise > 0.5f && run.retrigger)
+        run.stage = kFade;
+    if (g < 0.5f)
+        run.stage = kRelease;
+
+    float value = run.level;
+    switch (run.stage) {
+    case kAttack:
+        value = value + attackStep;
+        if (value > kPeak) {
+            value = kPeak;
+            run.stage = kDecay;
+        }
+        break;
+    case kDecay:
+        value = value * decayFactor + run.offset;
+        if (value <= sustainLevel) {
+            value = sustainLevel;
+            run.stage = kSustain;
+        }
+        break;
+    case kSustain: break;
+    case kRelease: value = value * releaseFactor + run.offset; break;
+    case kFade:
+        value = static_cast<float>(value * kFadeFactor);
+        if (value < kFadeEnd)
+            run.stage = kAttack;
+        break;
+    case kIdle:
+    default: value = 0.0f; break;
+    }
+    run.level = value;
+}
+
 void Envelope::process(const float* const* inputs, float* const* outputs, int n)
 {
     const float* gate = inputs[0];
     float* out = outputs[0];
-    denormalOffset = -denormalOffset;
-
-    // Locals: the output buffer could alias the members and force them
-    // through memory on every sample.
-    std::int32_t current = stage;
-    float value = level;
-    float lastGate = previousGate;
-    const bool retrigger = triggerMode >= 0.5f;
+    Run run = begin();
     for (int i = 0; i < n; ++i) {
-        if (current == kSustain) {
+        if (run.stage == kSustain) {
             // Held at the sustain level, which only a new trigger or the
             // release leaves: those samples repeat the level.
             int end = i;
             while (end < n) {
                 const float g = gate[end];
-                const float rise = g - lastGate;
-                if (rise > 1.5f || (rise > 0.5f && retrigger) || g < 0.5f)
+                const float rise = g - run.lastGate;
+                if (rise > 1.5f || (rise > 0.5f && run.retrigger) || g < 0.5f)
                     break;
-                lastGate = g;
+                run.lastGate = g;
                 ++end;
             }
-            std::fill(out + i, out + end, value);
+            std::fill(out + i, out + end, run.level);
             i = end;
             if (i == n)
                 break;
         }
-        const float g = gate[i];
-        const float rise = g - lastGate;
-        lastGate = g;
-        if (rise > 1.5f)
-            current = kAttack; // from the current level, so a fast repeat does not click
-        else if (rise > 0.5f && retrigger)
-            current = kFade;
-        if (g < 0.5f)
-            current = kRelease;
-
-        switch (current) {
-        case kAttack:
-            value = value + attackStep;
-            if (value > kPeak) {
-                value = kPeak;
-                current = kDecay;
-            }
-            break;
-        case kDecay:
-            value = value * decayFactor + denormalOffset;
-            if (value <= sustainLevel) {
-                value = sustainLevel;
-                current = kSustain;
-            }
-            break;
-        case kSustain: break;
-        case kRelease: value = value * releaseFactor + denormalOffset; break;
-        case kFade:
-            value = static_cast<float>(value * kFadeFactor);
-            if (value < kFadeEnd)
-                current = kAttack;
-            break;
-        case kIdle:
-        default: value = 0.0f; break;
-        }
-        out[i] = value;
+        step(run, gate[i]);
+        out[i] = run.level;
     }
+    end(run);
+}
 
-    if (value < kSilence && current != kAttack)
-        current = kIdle;
-    stage = current;
-    level = value;
-    previousGate = lastGate;
+void Envelope::processPair(Envelope& first, Envelope& second, const float* gate, float* firstOut, float* secondOut,
+                           int n)
+{
+    Run a = first.begin();
+    Run b = second.begin();
+    for (int i = 0; i < n; ++i) {
+        const float g = gate[i];
+        first.step(a, g);
+        second.step(b, g);
+        firstOut[i] = a.level;
+        secondOut[i] = b.level;
+    }
+    first.end(a);
+    second.end(b);
 }

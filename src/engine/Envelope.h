@@ -17,11 +17,28 @@ public:
     void setSampleRate(float rate);
     void reset();
     void process(const float* const* inputs, float* const* outputs, int n);
+    /// Runs two envelopes on one gate in one loop, each exactly as its own
+    /// process would: their serial level chains then overlap instead of
+    /// running one after the other.
+    static void processPair(Envelope& first, Envelope& second, const float* gate, float* firstOut, float* secondOut,
+                            int n);
 
     std::int32_t currentStage() const { return stage; }
     float currentLevel() const { return level; }
 
 private:
+    // What one sample works on, held in registers over the block.
+    struct Run {
+        std::int32_t stage;
+        float level;
+        float lastGate;
+        bool retrigger;
+        float offset;
+    };
+    Run begin();
+    void end(const Run& run);
+    void step(Run& run, float gate) const;
+
     float sampleRate = 44100.0f;
     float inverseSampleRate = 1.0f / 44100.0f;
     float attackStep = 1.0f;

@@ -13,6 +13,9 @@ public:
     void set(int selector, float value);
     void process(const float* const* inputs, float* const* outputs, int n);
 
+    float currentPitch() const { return current; }
+    int32_t currentCounter() const { return counter; }
+
 private:
     float enabled = 1.0f;
     float current = 5200.0f;

@@ -27,27 +27,61 @@ void ControlRenderer::fillControls(int start, int end, const ControlBuffers& buf
                                    const VelocitySettings& settings)
 {
     denormalBias = -denormalBias;
-    for (int i = start; i < end; ++i) {
-        modWheelState = modWheelState * smoothingCoefficient + modWheelTarget * smoothingInputGain + denormalBias;
-        buffers.modWheel[i] = modWheelState;
-    }
-    for (int i = start; i < end; ++i) {
-        buffers.pitchBend[i] = bendValue;
-        buffers.notePitch[i] = pitchTarget;
-    }
-    for (int i = start; i < end; ++i) {
+    if (start >= end)
+        return;
+
+    // The gate and the latched velocity change only on the first samples
+    // after an event (a note start steps the gate down once); from the first
+    // sample that leaves them as they were, the rest of the stretch repeats it.
+    int settled = start;
+    while (settled < end) {
         const float rise = gateLevel - previousGateLevel;
         if (rise > 1.5f || (rise > 0.5f && settings.triggerMode > 0.5f)) {
             latchedVelocity = eventVelocity;
             latchedVelocityFactor = velocityFactor(settings);
         }
         previousGateLevel = gateLevel;
-        buffers.velocity[i] = latchedVelocity;
-        buffers.velocityCurve[i] = latchedVelocityFactor;
-        buffers.gate[i] = gateLevel;
+        buffers.velocity[settled] = latchedVelocity;
+        buffers.velocityCurve[settled] = latchedVelocityFactor;
+        buffers.gate[settled] = gateLevel;
         if (gateLevel > 1.5f)
             gateLevel = gateLevel - 1.0f;
+        ++settled;
+        if (gateLevel == previousGateLevel)
+            break;
     }
+
+    // The smoother is one serial chain; the constant stores ride along in its
+    // shadow. Locals, as the buffers could alias the members.
+    const float bias = denormalBias;
+    const float input = modWheelTarget * smoothingInputGain;
+    const float bend = bendValue;
+    const float pitch = pitchTarget;
+    const float velocity = latchedVelocity;
+    const float curve = latchedVelocityFactor;
+    const float gate = gateLevel;
+    float wheel = modWheelState;
+    const auto fill = [&](auto next) {
+        for (int i = start; i < end; ++i) {
+            wheel = next(wheel);
+            buffers.modWheel[i] = wheel;
+            buffers.pitchBend[i] = bend;
+            buffers.notePitch[i] = pitch;
+            if (i >= settled) {
+                buffers.velocity[i] = velocity;
+                buffers.velocityCurve[i] = curve;
+                buffers.gate[i] = gate;
+            }
+        }
+    };
+    // With the wheel at rest the input term is a zero, and adding a zero
+    // before the nonzero bias changes nothing (a zero of either sign gives the
+    // same sum with the bias), so the chain drops one of its three steps.
+    if (input == 0.0f)
+        fill([=](float w) { return w * smoothingCoefficient + bias; });
+    else
+        fill([=](float w) { return w * smoothingCoefficient + input + bias; });
+    modWheelState = wheel;
 }
 
 float ControlRenderer::velocityFactor(const VelocitySettings& settings) const

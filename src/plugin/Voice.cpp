@@ -62,8 +62,8 @@ void Voice::render(const Sources& sources, float* left, float* right, int n)
     if (sources.noiseOn)
         noise.process(noiseWiring.inputs, noiseWiring.outputs, n);
     mixer.process(mixerWiring.inputs, mixerWiring.outputs, n);
-    ampEnvelope.process(ampEnvelopeWiring.inputs, ampEnvelopeWiring.outputs, n);
-    dcfEnvelope.process(dcfEnvelopeWiring.inputs, dcfEnvelopeWiring.outputs, n);
+    Envelope::processPair(ampEnvelope, dcfEnvelope, ampEnvelopeWiring.inputs[0], ampEnvelopeWiring.outputs[0],
+                          dcfEnvelopeWiring.outputs[0], n);
     cutoffMod.process(cutoffModWiring.inputs, cutoffModWiring.outputs, n);
     dcf.process(dcfWiring.inputs, dcfWiring.outputs, n);
     if (left == nullptr)

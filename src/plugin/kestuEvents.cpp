@@ -36,6 +36,7 @@ VstInt32 kestu::processEvents(VstEvents* events)
         return 1;
 
     VstInt32 previousOffset = -1;
+    bool controllerMoved = false;
     for (VstInt32 e = 0; e < events->numEvents; ++e) {
         const VstEvent* event = events->events[e];
         if (event == nullptr || event->type != kVstMidiType)
@@ -91,6 +92,7 @@ VstInt32 kestu::processEvents(VstEvents* events)
             // it binds when the block's controllers are dispatched below.
             midiLearnMap.learnController(n);
             pendingControllerValues[n] = midiValue(v);
+            controllerMoved = true;
             if (n == 1) {
                 control.value1 = 1.0f;
                 control.value2 = midiValue(v);
@@ -120,7 +122,8 @@ VstInt32 kestu::processEvents(VstEvents* events)
     }
 
     // Only the last value of each controller in the block is applied, once.
-    for (int c = 0; c < 120; ++c) {
+    // Most blocks move none, and small blocks pay for the scan on every call.
+    for (int c = 0; controllerMoved && c < 120; ++c) {
         if (pendingControllerValues[c] != -1.0f) {
             midiLearnMap.dispatchController(*this, c, pendingControllerValues[c]);
             pendingControllerValues[c] = -1.0f;

@@ -2,8 +2,12 @@
 // signals in blocks of every awkward size must give the same bits.
 
 #include "engine/BandLimitedOscillator.h"
+#include "engine/Dcf.h"
 #include "engine/Envelope.h"
+#include "engine/Glide.h"
+#include "reference/ReferenceDcf.h"
 #include "reference/ReferenceEnvelope.h"
+#include "reference/ReferenceGlide.h"
 #include "reference/ReferenceOscillator.h"
 
 #include <gtest/gtest.h>
@@ -217,6 +221,147 @@ TEST(MatchesReference, EnvelopeGivesTheSameBitsInEveryBlockPattern)
 {
     expectSameBits(envelopeSession(), [](const auto& fast, const auto& plain) {
         return fast.currentStage() == plain.currentStage() && sameBits(fast.currentLevel(), plain.currentLevel());
+    });
+}
+
+// Two envelopes on one gate in one loop, each with times of its own, against
+// two plain ones.
+TEST(MatchesReference, EnvelopePairGivesTheSameBitsInEveryBlockPattern)
+{
+    const auto session = envelopeSession();
+    for (const auto& pattern : kBlockPatterns) {
+        Envelope fast[2];
+        reference::ReferenceEnvelope plain[2];
+        Jitter jitter;
+        for (std::size_t k = 0; k < session.size(); ++k) {
+            const auto& seg = session[k];
+            const auto& other = session[(k + 3) % session.size()];
+            seg.applyFast(fast[0]);
+            seg.applyReference(plain[0]);
+            other.applyFast(fast[1]);
+            other.applyReference(plain[1]);
+            const Signal gate = generate(seg.length, seg.input0, jitter);
+            Signal actual[2] = {Signal(seg.length), Signal(seg.length)};
+            std::size_t next = 0;
+            for (std::size_t start = 0; start < seg.length;) {
+                const int n = int(std::min<std::size_t>(std::size_t(pattern[next++ % pattern.size()]), seg.length - start));
+                Envelope::processPair(fast[0], fast[1], gate.data() + start, actual[0].data() + start,
+                                      actual[1].data() + start, n);
+                start += std::size_t(n);
+            }
+            for (int e = 0; e < 2; ++e) {
+                const Signal expected = run(plain[e], {&gate}, pattern);
+                const std::string where = seg.name + ", envelope " + std::to_string(e) + ", first block " + std::to_string(pattern[0]);
+                ASSERT_EQ(firstDifference(actual[e], expected), -1) << where;
+                ASSERT_EQ(fast[e].currentStage(), plain[e].currentStage()) << where;
+                ASSERT_TRUE(sameBits(fast[e].currentLevel(), plain[e].currentLevel())) << where;
+            }
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------
+
+using DcfSegment = Segment<Dcf, reference::ReferenceDcf>;
+
+// Both types, both gains, the whole resonance range, the cutoff held, swept
+// by envelopes and LFOs, jumping, settling, and pushed out of range, at the
+// rates that hold the pole frequency and at those that do not.
+std::vector<DcfSegment> dcfSession()
+{
+    auto segment = [](std::string name, auto setup, std::size_t length, auto offset) {
+        return DcfSegment{std::move(name), setup, setup, length,
+                          [](std::size_t i, Jitter& j) { return float(0.5 * sine(i, 0.013)) + 0.4f * j(); }, offset};
+    };
+    auto settings = [](float rate, float type, float cutoff, float resonance, float norm) {
+        return [=](auto& f) { f.setSampleRate(rate); f.set(0, type); f.set(1, cutoff); f.set(2, resonance); f.set(3, norm); };
+    };
+    auto decays = [](std::size_t period, float depth) {
+        return [=](std::size_t i, Jitter&) { return depth * float(std::exp(-double(i % period) / 3000.0)); };
+    };
+    std::vector<DcfSegment> s;
+    s.push_back(segment("low-pass from reset, held", [](auto& f) { f.setSampleRate(44100.0f); f.set(1, 0.4f); f.reset(); }, 20000,
+                        [](std::size_t, Jitter&) { return 0.0f; }));
+    s.push_back(segment("resonance changed, step held", [](auto& f) { f.set(2, 0.7f); }, 5000, [](std::size_t, Jitter&) { return 0.0f; }));
+    s.push_back(segment("norm changed, step held", [](auto& f) { f.set(3, 1.0f); }, 5000, [](std::size_t, Jitter&) { return 0.0f; }));
+    s.push_back(segment("low-pass swept by an envelope", settings(44100.0f, 0.0f, 0.3f, 0.2f, 0.0f), 40000, decays(9000, 0.6f)));
+    s.push_back(segment("resonant low-pass, normalised, LFO", settings(44100.0f, 0.0f, 0.5f, 0.95f, 1.0f), 40000,
+                        [](std::size_t i, Jitter&) { return float(0.3 * sine(i, 1.0 / 8000.0)); }));
+    s.push_back(segment("high-pass swept, 48k", settings(48000.0f, 1.0f, 0.2f, 0.5f, 0.0f), 40000, decays(7000, 0.7f)));
+    s.push_back(segment("high-pass normalised, slow LFO, 96k", settings(96000.0f, 1.0f, 0.6f, 0.8f, 1.0f), 40000,
+                        [](std::size_t i, Jitter&) { return float(0.5 * sine(i, 1.0 / 30000.0)); }));
+    s.push_back(segment("cutoff jump, smoother settling", [](auto& f) { f.set(1, 0.9f); }, 30000, [](std::size_t, Jitter&) { return 0.0f; }));
+    s.push_back(segment("offsets beyond both ends, 22.05k", settings(22050.0f, 0.0f, 0.5f, 1.0f, 1.0f), 20000,
+                        [](std::size_t i, Jitter& j) { return float(3.0 * sine(i, 1.0 / 2000.0)) + j(); }));
+    s.push_back(segment("high-pass at the lowest steps, 192k", settings(192000.0f, 1.0f, 0.0f, 0.3f, 1.0f), 20000,
+                        [](std::size_t i, Jitter&) { return -0.01f * float(i % 500); }));
+    // Poles that rounding would push onto the unit circle.
+    s.push_back(segment("lowest steps at 1.536 MHz", [=](auto& f) { settings(1536000.0f, 0.0f, 0.0f, 0.0f, 0.0f)(f); f.reset(); }, 20000,
+                        [](std::size_t i, Jitter&) { return 0.002f * float(i % 3000) / 3000.0f; }));
+    s.push_back(segment("lowest steps at 768 kHz, high-pass normalised", [=](auto& f) { settings(768000.0f, 1.0f, 0.0f, 0.0f, 1.0f)(f); f.reset(); }, 20000,
+                        [](std::size_t i, Jitter&) { return 0.002f * float(i % 3000) / 3000.0f; }));
+    s.push_back(segment("steps moving now and then, 8k", settings(8000.0f, 0.0f, 0.7f, 0.6f, 0.0f), 20000,
+                        [](std::size_t i, Jitter&) { return float(i / 997) * 0.02f; }));
+    s.push_back(segment("values that are not numbers", settings(44100.0f, 0.0f, 0.5f, 0.5f, 0.0f), 4000,
+                        [](std::size_t i, Jitter&) { const float v[] = {0.0f, kNaN, kInf, -kInf, 1e30f, 0.1f}; return v[(i / 7) % 6]; }));
+    // Loud enough, swept fast enough at full resonance, to reach the ceilings.
+    for (float type : {0.0f, 1.0f}) {
+        auto loud = settings(44100.0f, type, 0.5f, 1.0f, 1.0f);
+        s.push_back(DcfSegment{type == 0.0f ? "low-pass at its ceilings" : "high-pass at its ceilings", loud, loud, 30000,
+                               [](std::size_t i, Jitter& j) { return float(16.0 * sine(i, 0.021)) + j(); },
+                               [](std::size_t i, Jitter&) { return float(0.45 * sine(i, 20.0 / 44100.0)); }});
+    }
+    s.push_back(segment("after a reset", [](auto& f) { f.set(1, 0.35f); f.reset(); }, 10000, decays(4000, 0.4f)));
+    return s;
+}
+
+TEST(MatchesReference, DcfGivesTheSameBitsInEveryBlockPattern)
+{
+    expectSameBits(dcfSession(), [](const auto& fast, const auto& plain) {
+        return sameBits(fast.currentSmoothedCutoff(), plain.currentSmoothedCutoff());
+    });
+}
+
+// ---------------------------------------------------------------------------
+
+using GlideSegment = Segment<Glide, reference::ReferenceGlide>;
+
+// Notes from silence and legato, up and down, portamento on and off and
+// switched between blocks, slow and fast steps.
+std::vector<GlideSegment> glideSession()
+{
+    auto segment = [](std::string name, float enabled, float speed, std::size_t length, auto pitch, auto gate) {
+        const auto setup = [=](auto& g) { g.set(0, enabled); g.set(1, speed); };
+        return GlideSegment{std::move(name), setup, setup, length, pitch, gate};
+    };
+    // A note every `period` samples, from silence every third one.
+    auto notes = [](std::size_t period) {
+        return [=](std::size_t i, Jitter&) {
+            const std::size_t t = i % period;
+            const bool fresh = (i / period) % 3 == 0;
+            return t == 0 ? (fresh ? 2.0f : 1.0f) : (fresh && t < 3 ? 0.0f : 1.0f);
+        };
+    };
+    auto melody = [](std::size_t period) {
+        return [=](std::size_t i, Jitter&) { const float steps[] = {0, 700, 300, 1200, -500, 0, 2400}; return 4800.0f + steps[(i / period) % 7]; };
+    };
+    std::vector<GlideSegment> s;
+    s.push_back(segment("off", 0.0f, 0.3f, 20000, melody(777), notes(777)));
+    s.push_back(segment("on, slow", 1.0f, 0.0f, 40000, melody(3001), notes(3001)));
+    s.push_back(segment("on, fast", 1.0f, 1.0f, 30000, melody(1500), notes(1500)));
+    s.push_back(segment("off again, mid-glide", 0.2f, 0.5f, 10000, melody(4000), notes(4000)));
+    s.push_back(segment("on, medium, short notes", 0.7f, 0.5f, 20000, melody(130), notes(130)));
+    s.push_back(segment("values that are not numbers", 1.0f, 0.5f, 5000,
+                        [](std::size_t i, Jitter&) { const float v[] = {6000.0f, kNaN, kInf, 5000.0f, -kInf}; return v[(i / 333) % 5]; },
+                        [](std::size_t i, Jitter&) { const float v[] = {2.0f, 1.0f, kNaN, 0.0f, 1.0f}; return v[(i / 250) % 5]; }));
+    s.push_back(segment("off after that", 0.0f, 0.5f, 5000, melody(900), notes(900)));
+    return s;
+}
+
+TEST(MatchesReference, GlideGivesTheSameBitsInEveryBlockPattern)
+{
+    expectSameBits(glideSession(), [](const auto& fast, const auto& plain) {
+        return sameBits(fast.currentPitch(), plain.currentPitch()) && fast.currentCounter() == plain.currentCounter();
     });
 }
 

@@ -13,6 +13,9 @@
 #include <cmath>
 #include <cstdio>
 #include <optional>
+#include <vector>
+
+#include <time.h>
 
 namespace render {
 
@@ -23,6 +26,34 @@ constexpr int kChannels = 2;
 constexpr std::int64_t kMaxWavBytes = 0xFFFFFFFFll - 1024;
 // Idle calls at about this rate of rendered audio, whatever the block size.
 constexpr double kIdleIntervalSeconds = 0.02;
+
+// CPU time of the calling thread: unlike wall time it leaves out the time
+// other processes of a busy machine take the core away.
+double threadCpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + 1e-9 * double(t.tv_nsec);
+}
+
+// Reading the thread clock is a system call, a good part of which falls
+// inside every interval it measures (about 0.2 us here, as much as a whole
+// small block of a fast synth), along with the two wall-clock readings. The
+// median of many empty intervals is that part; it is taken off every block.
+double threadClockOverhead()
+{
+    constexpr int kSamples = 501;
+    std::vector<double> empty(kSamples);
+    for (double& e : empty) {
+        const double t0 = threadCpuSeconds();
+        const auto w0 = std::chrono::steady_clock::now();
+        const auto w1 = std::chrono::steady_clock::now();
+        e = threadCpuSeconds() - t0;
+        (void)(w1 - w0);
+    }
+    std::nth_element(empty.begin(), empty.begin() + kSamples / 2, empty.end());
+    return empty[kSamples / 2];
+}
 
 void checkOptionsAgainstPlugin(const Options& o, const PluginHost& host)
 {
@@ -53,6 +84,8 @@ RenderSummary renderInto(const Options& o, EventSchedule& schedule, std::int64_t
 
     RenderSummary summary;
     std::chrono::steady_clock::duration busy{};
+    double cpu = 0.0;
+    const double clockOverhead = threadClockOverhead();
     host.start();
     std::int64_t blockIndex = 0;
     for (std::int64_t start = 0; start < totalFrames; start += block, ++blockIndex) {
@@ -62,10 +95,13 @@ RenderSummary renderInto(const Options& o, EventSchedule& schedule, std::int64_t
         });
 
         // Plug-ins are given whole blocks; the last one is cut when written.
+        // The slow thread clock outside the wall clock's interval.
+        const double cpu0 = threadCpuSeconds();
         const auto t0 = std::chrono::steady_clock::now();
         host.processEvents(events.list());
         host.process(int(block));
         busy += std::chrono::steady_clock::now() - t0;
+        cpu += threadCpuSeconds() - cpu0 - clockOverhead;
 
         const float* left = host.output(0);
         const float* right = host.output(std::min(1, host.numOutputs() - 1));
@@ -87,6 +123,7 @@ RenderSummary renderInto(const Options& o, EventSchedule& schedule, std::int64_t
     summary.frames = totalFrames;
     summary.audioSeconds = double(totalFrames) / o.sampleRate;
     summary.wallSeconds = std::chrono::duration<double>(busy).count();
+    summary.cpuSeconds = std::max(cpu, 0.0);
     return summary;
 }
 

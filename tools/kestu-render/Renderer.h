@@ -13,6 +13,7 @@ struct RenderSummary {
     std::int64_t frames = 0;
     double audioSeconds = 0.0;
     double wallSeconds = 0.0; // time spent inside the plug-in's event and process calls
+    double cpuSeconds = 0.0;  // the same calls' CPU time on the rendering thread
     double peak = 0.0;        // largest absolute sample written
 };
 

@@ -51,9 +51,11 @@ int main(int argc, char** argv)
         const render::RenderSummary s = render::renderToFile(options);
         if (!options.quiet) {
             const double factor = s.wallSeconds > 0.0 ? s.audioSeconds / s.wallSeconds : INFINITY;
+            const double cpuFactor = s.cpuSeconds > 0.0 ? s.audioSeconds / s.cpuSeconds : INFINITY;
             const double peakDb = s.peak > 0.0 ? 20.0 * std::log10(s.peak) : -INFINITY;
-            std::printf("rendered %.3f s in %.3f s wall, real-time factor %.1f, peak %.4f (%.1f dBFS)\n",
-                        s.audioSeconds, s.wallSeconds, factor, s.peak, peakDb);
+            std::printf("rendered %.3f s in %.3f s wall, real-time factor %.1f, peak %.4f (%.1f dBFS), "
+                        "thread CPU %.3f s, CPU real-time factor %.1f\n",
+                        s.audioSeconds, s.wallSeconds, factor, s.peak, peakDb, s.cpuSeconds, cpuFactor);
         }
         return kExitOk;
     } catch (const render::UsageError& e) {
