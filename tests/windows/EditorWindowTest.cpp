@@ -39,7 +39,7 @@ struct RecordingListener : kit::WindowListener {
     {
         add(("wheel " + std::to_string(int(distance * 10))).c_str(), x, y, state);
     }
-    bool keyDown(const kit::KeyPress& key) override
+    bool keyDown(const kit::KeyEvent& key) override
     {
         events.push_back("key " + std::to_string(int(key.key)) + " " +
                          (key.key == kit::Key::kCharacter ? std::string(1, key.character) : std::string("-")));

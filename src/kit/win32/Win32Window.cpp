@@ -17,7 +17,7 @@ struct Win32Window::Event {
     int y = 0;
     unsigned state = 0;
     float distance = 0;
-    KeyPress key;
+    KeyEvent key;
     std::vector<std::string> paths;
     PixelRect area;
 };
@@ -189,13 +189,13 @@ LRESULT Win32Window::handle(UINT message, WPARAM wParam, LPARAM lParam)
     }
     case WM_KEYDOWN:
         if (const auto key = keyFor(wParam)) {
-            queue({Kind::key, 0, 0, 0, 0, KeyPress{*key, 0, modifiersNow()}, {}, {}});
+            queue({Kind::key, 0, 0, 0, 0, KeyEvent{*key, 0, modifiersNow()}, {}, {}});
             return 0;
         }
         break;
     case WM_CHAR: {
         const auto code = static_cast<unsigned char>(wParam);
-        KeyPress press{Key::kCharacter, static_cast<char>(code), modifiersNow()};
+        KeyEvent press{Key::kCharacter, static_cast<char>(code), modifiersNow()};
         switch (code) {
         case '\b': press = {Key::kBackspace, 0, press.state}; break;
         case '\r': press = {Key::kReturn, 0, press.state}; break;
