@@ -27,7 +27,7 @@ struct Options {
     int threads = 4;
     int shares = 1;
     int first = 0, last = kPrograms - 1;
-    double decades = 1.0, cycles = 1.0, longestHold = 12.0;
+    double decades = 1.0, cycles = 0.5, longestHold = 12.0; // the presets test's plan
 };
 
 Options options;

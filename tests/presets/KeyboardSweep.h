@@ -37,12 +37,12 @@ struct NotePlan {
     std::vector<int> velocities;
 };
 
-// Velocity reaches the sound in two places only: the output gain, which is
-// monotonic in the velocity (rising, or falling when "Velocity Depth" is
-// below its middle), and the cutoff through "Velocity Cutoff". With the
-// cutoff path neutral, velocities 1 and 127 bound every other; with the
-// curve off as well, any velocity sounds the same. A program that moves the
-// cutoff by velocity is played across the whole range.
+// Velocity reaches the sound in two places only: the output gain, which
+// holds no state and is monotonic in the velocity (rising, or falling when
+// "Velocity Depth" is below its middle), and the cutoff through "Velocity
+// Cutoff". With the cutoff path neutral, every velocity plays the same
+// samples scaled by its gain, so the loudest velocity stands for all of them;
+// a program that moves the cutoff by velocity is played across the range.
 inline std::vector<int> velocitiesFor(const std::array<float, 62>& values)
 {
     if (values[59] != 0.5f) {
@@ -52,9 +52,8 @@ inline std::vector<int> velocitiesFor(const std::array<float, 62>& values)
         all.push_back(127);
         return all;
     }
-    if (values[58] > 0.0f)
-        return {1, 127};
-    return {127};
+    const bool softIsLouder = values[58] > 0.0f && values[61] < 0.5f;
+    return {softIsLouder ? 1 : 127};
 }
 
 // `decades` is how far the slower envelope decays while the note is held:
@@ -83,7 +82,10 @@ inline NotePlan planFor(const std::array<float, 62>& values, double decades = 1.
 
 using PlanFor = NotePlan (*)(const std::array<float, 62>&);
 
-inline NotePlan regularPlan(const std::array<float, 62>& values) { return planFor(values); }
+// What the presets test plays: half a cycle of the slowest LFO on top of the
+// envelopes (a fresh instance starts every note at the same LFO phase; one
+// stepping through the bank starts each at another).
+inline NotePlan regularPlan(const std::array<float, 62>& values) { return planFor(values, 1.0, 0.5); }
 
 struct Worst {
     double peak = 0;
