@@ -20,11 +20,15 @@ namespace {
 
 #if defined(KESTU_REDUCED_SWEEP)
 // Sanitizer builds run the engine unoptimised and instrumented, many times
-// slower: there every twelfth key (24, 36, ... 96) at 44.1 kHz.
-constexpr int kKeyStride = 12;
+// slower: there the fresh instances play every twelfth key (24, 36, ... 96)
+// and the bank is stepped through in the first of the regular sessions only,
+// all at 44.1 kHz.
+constexpr int kFreshKeyStride = 12;
+constexpr int kSteppedSessions = 1;
 constexpr std::size_t kRateCount = 1;
 #else
-constexpr int kKeyStride = 1;
+constexpr int kFreshKeyStride = 1;
+constexpr int kSteppedSessions = 4;
 constexpr std::size_t kRateCount = kRates.size();
 #endif
 constexpr int kShares = 4;
@@ -33,15 +37,6 @@ constexpr int kShares = 4;
 // level with an instant attack, starts a fresh instance's first note at about
 // 1.41. Everything else stays within full scale; slot 0 is held to what it does.
 constexpr double kSlotZeroCeiling = 1.45;
-
-std::vector<int> keysFor(int share, int shares)
-{
-    std::vector<int> keys;
-    for (int key : keysOf(share, shares))
-        if ((key - kLowestKey) % kKeyStride == 0)
-            keys.push_back(key);
-    return keys;
-}
 
 PluginLibrary& library()
 {
@@ -102,18 +97,24 @@ TEST_P(KeyboardPeakTest, FreshInstance)
 {
     const double rate = kRates[GetParam().rate];
     const auto names = programNames();
-    const auto keys = keysFor(0, 1);
+    std::vector<int> keys;
+    for (int key = kLowestKey; key <= kHighestKey; key += kFreshKeyStride)
+        keys.push_back(key);
     for (int slot = GetParam().part; slot < kPrograms; slot += kShares)
         expectWithinFullScale(slot, names[std::size_t(slot)], sweepFresh(library(), slot, rate, keys));
 }
 
 // The whole bank stepped through in one instance; this share plays every
 // kShares-th key of each program, so each share is a session of its own.
+// What a program starts from depends on everything played before it, so the
+// sessions are always the same ones.
 TEST_P(KeyboardPeakTest, SteppingThroughTheBank)
 {
+    if (GetParam().part >= kSteppedSessions)
+        GTEST_SKIP() << "a reduced sweep steps through the first session only";
     const double rate = kRates[GetParam().rate];
     const auto names = programNames();
-    const auto worst = sweepStepped(library(), rate, keysFor(GetParam().part, kShares));
+    const auto worst = sweepStepped(library(), rate, keysOf(GetParam().part, kShares));
     for (int slot = 0; slot < kPrograms; ++slot)
         expectWithinFullScale(slot, names[std::size_t(slot)], worst[std::size_t(slot)]);
 }
