@@ -47,18 +47,26 @@ record="$XDG_CACHE_HOME/ardour7/vst/$key-x64.v2i"
 touch -d "@$(( $(stat -c %Y "$library") + 2 ))" "$record"
 
 wav="$scratch/render.wav"
-# Ardour 7.3's Lua tool crashes in its own teardown now and then ("double
-# free" in the butler, with or without this plug-in), after the session is
-# saved; a crash after the export finished is Ardour's, the WAV is checked.
-status=0
-LXVST_PATH=$(dirname "$library") KESTU_SESSION="$scratch/session" KESTU_WAV="$wav" \
-KESTU_NOTES="$notes" KESTU_LENGTH="$length" \
-    host "$luasession" "$here/ardour-render.lua" >"$scratch/lua.log" 2>&1 || status=$?
-cat "$scratch/lua.log"
-if [ "$status" -ne 0 ]; then
-    grep -q "^export finished" "$scratch/lua.log" || { echo "Ardour failed (exit $status)" >&2; exit 1; }
-    echo "Ardour exited with $status in its teardown, after the export"
-fi
+# Ardour 7.3's Lua tool corrupts its own heap now and then ("double free",
+# "free(): invalid size"), mostly in its teardown after the session is saved,
+# sometimes earlier; it does so with other synths too (Nekobi: 3 runs in 10).
+# A crash after the export finished is Ardour's and the WAV is checked; an
+# earlier one is tried again, twice at most.
+for attempt in 1 2 3; do
+    status=0
+    rm -rf "$scratch/session" "$wav"
+    LXVST_PATH=$(dirname "$library") KESTU_SESSION="$scratch/session" KESTU_WAV="$wav" \
+    KESTU_NOTES="$notes" KESTU_LENGTH="$length" \
+        host "$luasession" "$here/ardour-render.lua" >"$scratch/lua.log" 2>&1 || status=$?
+    cat "$scratch/lua.log"
+    [ "$status" -eq 0 ] && break
+    if grep -q "^export finished" "$scratch/lua.log"; then
+        echo "Ardour exited with $status in its teardown, after the export"
+        break
+    fi
+    [ "$status" -eq 134 ] && [ "$attempt" -lt 3 ] || { echo "Ardour failed (exit $status)" >&2; exit 1; }
+    echo "Ardour aborted (exit 134) before the export; trying again"
+done
 [ -f "$wav" ] || { echo "Ardour exported nothing at $wav" >&2; exit 1; }
 [ $# -lt 2 ] || cp "$wav" "$2"
 python3 "$here/check-render.py" "$wav" "$notes"
