@@ -477,14 +477,22 @@ template <bool Pulse, bool Avx2>
         }
     };
     const auto kernel = [&](int g) { kernelStep<Pulse, Avx2>(r, (g * kStep) & (Ring::kSize - 1)); };
-    // Any step, including the partly filled ones at either end.
+    // Any step, including the partly filled ones at either end. A whole step
+    // integrates with the fixed count, so that loop unrolls as in the core
+    // below: small blocks run mostly through here.
     const auto anyStep = [&](int step) {
+        const auto isWhole = [&](int g) { return n - g * kStep >= kStep; };
         if (step < steps)
             advance(step, std::min(kStep, n - step * kStep));
         if (step >= 1 && step <= steps)
             kernel(step - 1);
-        if (step >= kLag)
-            integrate(step - kLag, std::min(kStep, n - (step - kLag) * kStep));
+        if (step >= kLag) {
+            const int g = step - kLag;
+            if (isWhole(g))
+                integrate(g, kStep);
+            else
+                integrate(g, n - g * kStep);
+        }
     };
 
     const int whole = n / kStep;

@@ -49,7 +49,12 @@ void Voice::render(const Sources& sources, float* left, float* right, int n)
 {
     glide.process(glideWiring.inputs, glideWiring.outputs, n);
     oscLfo.process(oscLfoWiring.inputs, oscLfoWiring.outputs, n);
-    dcfLfo.process(dcfLfoWiring.inputs, dcfLfoWiring.outputs, n);
+    // Unread at depth zero, the filter LFO only moves on, to be in phase when
+    // the depth comes back.
+    if (cutoffMod.readsLfo())
+        dcfLfo.process(dcfLfoWiring.inputs, dcfLfoWiring.outputs, n);
+    else
+        dcfLfo.advance(dcfLfoWiring.inputs, n);
     for (int i = 0; i < 3; ++i) {
         if (!sources.oscillatorOn[i])
             continue;
