@@ -495,18 +495,33 @@ template <bool Pulse, bool Avx2>
         }
     };
 
-    const int whole = n / kStep;
-    int step = 0;
-    for (; step < std::min(kLag, steps + kLag); ++step)
-        anyStep(step);
-    // Every stage on whole steps.
-    for (; step < whole; ++step) {
-        advance(step, kStep);
-        kernel(step - 1);
-        integrate(step - kLag, kStep);
+    if (steps <= kLag) {
+        // Too short for the stages to overlap: one after the other, each over
+        // its samples in order, which is all the pipeline guarantees too.
+        for (int g = 0; g < steps; ++g)
+            advance(g, std::min(kStep, n - g * kStep));
+        for (int g = 0; g < steps; ++g)
+            kernel(g);
+        for (int g = 0; g < steps; ++g) {
+            if (n - g * kStep >= kStep)
+                integrate(g, kStep);
+            else
+                integrate(g, n - g * kStep);
+        }
+    } else {
+        const int whole = n / kStep;
+        int step = 0;
+        for (; step < kLag; ++step)
+            anyStep(step);
+        // Every stage on whole steps.
+        for (; step < whole; ++step) {
+            advance(step, kStep);
+            kernel(step - 1);
+            integrate(step - kLag, kStep);
+        }
+        for (; step < steps + kLag; ++step)
+            anyStep(step);
     }
-    for (; step < steps + kLag; ++step)
-        anyStep(step);
 
     phase = theta;
     limitGain = gain;
