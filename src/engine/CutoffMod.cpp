@@ -5,21 +5,23 @@
 
 void CutoffMod::set(int selector, float value)
 {
+    // Selectors and inputs order the wheel and the velocity differently.
     switch (selector) {
-    case kEnvDepth: envDepth = value; break;
-    case kLfoDepth: lfoDepth = value; break;
-    case kModWheelDepth: modWheelDepth = value; break;
-    case kVelocityDepth: velocityDepth = value; break;
-    case kBendDepth: bendDepth = value; break;
-    default: break;
+    case kEnvDepth: depths[0] = value; break;
+    case kLfoDepth: depths[1] = value; break;
+    case kVelocityDepth: depths[2] = value; break;
+    case kModWheelDepth: depths[3] = value; break;
+    case kBendDepth: depths[4] = value; break;
+    default: return;
     }
+    chooseSum();
 }
 
 namespace {
 
 // The terms in the order they are summed: envelope, LFO, velocity, wheel, bend.
 constexpr int kTerms = 5;
-using Sum = void (*)(const float* const* sources, const float* depths, float* out, int n);
+using Sum = CutoffMod::Sum;
 
 // The sum of the terms whose bit is set in Terms, left to right as the full
 // sum adds them. A term with depth zero adds a zero (every source is finite), which leaves the sum as
@@ -55,13 +57,15 @@ constexpr auto kSums = []<unsigned... M>(std::integer_sequence<unsigned, M...>) 
 
 } // namespace
 
-void CutoffMod::process(const float* const* inputs, float* const* outputs, int n)
+void CutoffMod::chooseSum()
 {
-    // The inputs' order: envelope, LFO, velocity, wheel, bend.
-    const float depths[kTerms] = {envDepth, lfoDepth, velocityDepth, modWheelDepth, bendDepth};
-    const float* sources[kTerms] = {inputs[0], inputs[1], inputs[2], inputs[3], inputs[4]};
     unsigned terms = 0;
     for (int t = 0; t < kTerms; ++t)
         terms |= depths[t] != 0.0f ? 1u << t : 0u;
-    kSums[terms](sources, depths, outputs[0], n);
+    sum = kSums[terms];
+}
+
+void CutoffMod::process(const float* const* inputs, float* const* outputs, int n)
+{
+    sum(inputs, depths, outputs[0], n);
 }
