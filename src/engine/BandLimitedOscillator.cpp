@@ -435,7 +435,7 @@ template <bool Pulse, bool Avx2>
 
     // Stage 1: a new chunk's coefficients and pulse angles where one starts,
     // then the phase of step g, `count` samples of it.
-    const auto advance = [&](int g, int count) {
+    const auto advance = [&](int g, int count) __attribute__((always_inline)) {
         const int first = g * kStep;
         const int at = first & (Ring::kSize - 1);
         if ((first & (kChunk - 1)) == 0) {
@@ -498,8 +498,12 @@ template <bool Pulse, bool Avx2>
     if (steps <= kLag) {
         // Too short for the stages to overlap: one after the other, each over
         // its samples in order, which is all the pipeline guarantees too.
-        for (int g = 0; g < steps; ++g)
-            advance(g, std::min(kStep, n - g * kStep));
+        for (int g = 0; g < steps; ++g) {
+            if (n - g * kStep >= kStep)
+                advance(g, kStep);
+            else
+                advance(g, n - g * kStep);
+        }
         for (int g = 0; g < steps; ++g)
             kernel(g);
         for (int g = 0; g < steps; ++g) {
