@@ -27,6 +27,27 @@ using Sum = CutoffMod::Sum;
 // sum adds them. A term with depth zero adds a zero (every source is finite), which leaves the sum as
 // it was but for the sign of a zero result; the filter rounds the offset onto
 // its cutoff steps, where both zeros are the same step.
+// Restrict-qualified: the offset is never one of its sources, so the vector
+// loop needs no overlap checks in front of it.
+template <unsigned Terms>
+void sumSources(const float* __restrict s0, const float* __restrict s1, const float* __restrict s2,
+                const float* __restrict s3, const float* __restrict s4, float* __restrict out, const float* depths,
+                int n)
+{
+    const float* const s[kTerms] = {s0, s1, s2, s3, s4};
+    float d[kTerms];
+    for (int t = 0; t < kTerms; ++t)
+        d[t] = depths[t];
+    constexpr int first = __builtin_ctz(Terms);
+    for (int i = 0; i < n; ++i) {
+        float sum = s[first][i] * d[first];
+        [&]<int... T>(std::integer_sequence<int, T...>) {
+            ((((Terms >> T) & 1u) != 0 && T > first ? void(sum = sum + s[T][i] * d[T]) : void()), ...);
+        }(std::make_integer_sequence<int, kTerms>{});
+        out[i] = sum;
+    }
+}
+
 template <unsigned Terms>
 void sumTerms(const float* const* sources, const float* depths, float* out, int n)
 {
@@ -34,20 +55,7 @@ void sumTerms(const float* const* sources, const float* depths, float* out, int 
         for (int i = 0; i < n; ++i)
             out[i] = 0.0f;
     } else {
-        constexpr int first = __builtin_ctz(Terms);
-        const float* s[kTerms];
-        float d[kTerms];
-        for (int t = 0; t < kTerms; ++t) {
-            s[t] = sources[t];
-            d[t] = depths[t];
-        }
-        for (int i = 0; i < n; ++i) {
-            float sum = s[first][i] * d[first];
-            [&]<int... T>(std::integer_sequence<int, T...>) {
-                ((((Terms >> T) & 1u) != 0 && T > first ? void(sum = sum + s[T][i] * d[T]) : void()), ...);
-            }(std::make_integer_sequence<int, kTerms>{});
-            out[i] = sum;
-        }
+        sumSources<Terms>(sources[0], sources[1], sources[2], sources[3], sources[4], out, depths, n);
     }
 }
 

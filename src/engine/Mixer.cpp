@@ -10,6 +10,24 @@ void Mixer::set(int selector, float value)
         enabled[selector - kInputs] = value > 0.5f ? 1 : 0;
 }
 
+namespace {
+
+// Restrict-qualified: the mix is never one of its sources, so the vector
+// loops need no overlap checks in front of them.
+void scaleInto(const float* __restrict in, float* __restrict out, float level, int n)
+{
+    for (int i = 0; i < n; ++i)
+        out[i] = 0.0f + in[i] * level;
+}
+
+void addScaled(const float* __restrict in, float* __restrict out, float level, int n)
+{
+    for (int i = 0; i < n; ++i)
+        out[i] += in[i] * level;
+}
+
+} // namespace
+
 void Mixer::process(const float* const* inputs, float* const* outputs, int n)
 {
     float* out = outputs[0];
@@ -18,15 +36,11 @@ void Mixer::process(const float* const* inputs, float* const* outputs, int n)
     for (int k = 0; k < kInputs; ++k) {
         if (enabled[k] != 1)
             continue;
-        const float* in = inputs[k];
-        const float level = levels[k];
         if (!cleared) {
-            for (int i = 0; i < n; ++i)
-                out[i] = 0.0f + in[i] * level;
+            scaleInto(inputs[k], out, levels[k], n);
             cleared = true;
         } else {
-            for (int i = 0; i < n; ++i)
-                out[i] += in[i] * level;
+            addScaled(inputs[k], out, levels[k], n);
         }
     }
     if (!cleared)
