@@ -30,9 +30,19 @@ void modulate(const float* __restrict glide, const float* __restrict lfo, const 
         out[i] = glide[i] + lfo[i] * (depth + modWheel[i] * wheelDepth) + bend[i] * range;
 }
 
+void bendOnly(const float* __restrict glide, const float* __restrict bend, float* __restrict out, float range, int n)
+{
+    for (int i = 0; i < n; ++i)
+        out[i] = glide[i] + bend[i] * range;
+}
+
 } // namespace
 
 void PitchMod::process(const float* const* inputs, float* const* outputs, int n)
 {
+    if (!readsLfo()) {
+        bendOnly(inputs[0], inputs[2], outputs[0], bendRange, n);
+        return;
+    }
     modulate(inputs[0], inputs[1], inputs[2], inputs[3], outputs[0], lfoDepth, modWheelDepth, bendRange, n);
 }

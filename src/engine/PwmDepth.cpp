@@ -17,5 +17,11 @@ void scale(const float* __restrict lfo, float* __restrict out, float depth, int 
 
 void PwmDepth::process(const float* const* inputs, float* const* outputs, int n)
 {
+    if (depth == 0.0f) {
+        float* out = outputs[0];
+        for (int i = 0; i < n; ++i)
+            out[i] = 0.0f;
+        return;
+    }
     scale(inputs[0], outputs[0], depth, n);
 }

@@ -48,7 +48,15 @@ void Voice::resetFilter()
 void Voice::render(const Sources& sources, float* left, float* right, int n)
 {
     glide.process(glideWiring.inputs, glideWiring.outputs, n);
-    oscLfo.process(oscLfoWiring.inputs, oscLfoWiring.outputs, n);
+    // The oscillator LFO likewise, when no running oscillator takes vibrato
+    // or pulse-width modulation from it.
+    bool oscLfoRead = false;
+    for (int i = 0; i < 3; ++i)
+        oscLfoRead |= sources.oscillatorOn[i] && (pitchMod[i].readsLfo() || pwmDepth[i].readsLfo());
+    if (oscLfoRead)
+        oscLfo.process(oscLfoWiring.inputs, oscLfoWiring.outputs, n);
+    else
+        oscLfo.advance(oscLfoWiring.inputs, n);
     // Unread at depth zero, the filter LFO only moves on, to be in phase when
     // the depth comes back.
     if (cutoffMod.readsLfo())

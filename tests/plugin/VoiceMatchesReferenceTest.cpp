@@ -1,6 +1,6 @@
 // The voice against its plain chain: every module run on every block, the
 // mixer clearing its buffer before adding, the cutoff offset summed over all
-// five sources. Whatever the voice leaves out (a source read at depth zero, an
+// five sources, the pitch and pulse-width inputs always scaling the LFO. Whatever the voice leaves out (a source read at depth zero, an
 // LFO nobody reads) must leave the output and the state where the plain chain
 // puts them, through settings that switch the shortcuts on and off mid-note.
 
@@ -23,8 +23,20 @@ const std::vector<std::vector<int>> kBlockPatterns = {
 
 constexpr int kMaxBlock = 4096;
 
-// The modules in the voice's order, nothing skipped.
-void renderPlain(Voice& v, const EngineBuffers& b, const Voice::Sources& sources, int n)
+struct Settings {
+    std::string name;
+    float mixLevels[4];
+    bool mixOn[4];
+    float cutoffDepths[5]; // envelope, LFO, wheel, velocity, bend (the module's selectors)
+    int dcfLfoWaveform;
+    float dcfLfoMode;
+    std::size_t length;
+    float oscLfoDepths[3] = {0.08f, 12.0f, 0.0f}; // oscillator 1's PWM, oscillator 2's vibrato and wheel vibrato
+};
+
+// The modules in the voice's order, nothing skipped; the pitch and pulse-width
+// inputs in their plain form, with the depths the session sets.
+void renderPlain(Voice& v, const EngineBuffers& b, const Voice::Sources& sources, const Settings& s, int n)
 {
     const ControlBuffers& c = b.control;
     const float* glideIn[] = {c.notePitch, c.gate};
@@ -32,13 +44,18 @@ void renderPlain(Voice& v, const EngineBuffers& b, const Voice::Sources& sources
     const float* gateIn[] = {c.gate};
     v.oscLfo.process(gateIn, &b.oscLfoOut, n);
     v.dcfLfo.process(gateIn, &b.dcfLfoOut, n);
+    const float vibrato[3] = {0.0f, s.oscLfoDepths[1], 0.0f};
+    const float wheelVibrato[3] = {0.0f, s.oscLfoDepths[2], 0.0f};
+    const float pwm[3] = {s.oscLfoDepths[0], 0.0f, 0.0f};
     for (int i = 0; i < 3; ++i) {
         if (!sources.oscillatorOn[i])
             continue;
-        const float* pitchIn[] = {b.glidePitch, b.oscLfoOut, c.pitchBend, c.modWheel};
-        v.pitchMod[i].process(pitchIn, &b.oscPitch[i], n);
-        const float* pwmIn[] = {b.oscLfoOut};
-        v.pwmDepth[i].process(pwmIn, &b.pwm[i], n);
+        for (int k = 0; k < n; ++k) {
+            // Bend ranges are left at zero.
+            b.oscPitch[i][k] = b.glidePitch[k] + b.oscLfoOut[k] * (vibrato[i] + c.modWheel[k] * wheelVibrato[i]) +
+                               c.pitchBend[k] * 0.0f;
+            b.pwm[i][k] = b.oscLfoOut[k] * pwm[i];
+        }
     }
     for (int i = 0; i < 3; ++i) {
         if (!sources.oscillatorOn[i])
@@ -51,16 +68,6 @@ void renderPlain(Voice& v, const EngineBuffers& b, const Voice::Sources& sources
     Envelope::processPair(v.ampEnvelope, v.dcfEnvelope, c.gate, b.ampEnvOut, b.dcfEnvOut, n);
 }
 
-struct Settings {
-    std::string name;
-    float mixLevels[4];
-    bool mixOn[4];
-    float cutoffDepths[5]; // envelope, LFO, wheel, velocity, bend (the module's selectors)
-    int dcfLfoWaveform;
-    float dcfLfoMode;
-    std::size_t length;
-};
-
 void apply(Voice& v, const Settings& s)
 {
     for (int k = 0; k < 4; ++k) {
@@ -71,6 +78,9 @@ void apply(Voice& v, const Settings& s)
         v.cutoffMod.set(d, s.cutoffDepths[d]);
     v.dcfLfo.set(Lfo::kWaveform, float(s.dcfLfoWaveform));
     v.dcfLfo.set(Lfo::kMode, s.dcfLfoMode);
+    v.pwmDepth[0].set(0, s.oscLfoDepths[0]);
+    v.pitchMod[1].set(0, s.oscLfoDepths[1]);
+    v.pitchMod[1].set(2, s.oscLfoDepths[2]);
 }
 
 void setUp(Voice& v, const EngineBuffers& b)
@@ -81,8 +91,6 @@ void setUp(Voice& v, const EngineBuffers& b)
     v.oscillator[0].set(3, 0.6f);
     v.oscillator[1].set(0, 0.0f); // saw
     v.oscillator[1].set(1, 7.0f);
-    v.pwmDepth[0].set(0, 0.08f);
-    v.pitchMod[1].set(0, 12.0f);
     v.oscLfo.set(Lfo::kSpeed, 5.3f);
     v.dcfLfo.set(Lfo::kSpeed, 3.1f);
     v.dcfLfo.set(Lfo::kTriggerMode, 1.0f);
@@ -129,6 +137,14 @@ TEST(VoiceMatchesReference, LeftOutWorkChangesNoBitThroughSettingsSwitchingIt)
         {"random LFO read", {0.5f, 0.5f, 0, 0}, {true, true, false, false}, {0, 0.5f, 0, 0, 0.3f}, 4, 0.0f, 12000},
         {"no source at all", {0, 0, 0, 0}, {false, false, false, false}, {0, 0, 0, 0, 0}, 1, 0.0f, 5000},
         {"saw LFO read", {1.0f, 0.7f, 0, 0}, {true, true, false, false}, {-0.5f, 0.8f, 0, 0.2f, 0}, 1, 0.0f, 15000},
+        {"no vibrato, no PWM", {1.0f, 0.7f, 0, 0}, {true, true, false, false}, {0.3f, 0.5f, 0, 0, 0}, 0, 0.0f, 14000,
+         {0.0f, 0.0f, 0.0f}},
+        {"wheel vibrato only", {1.0f, 0.7f, 0, 0}, {true, true, false, false}, {0.3f, 0.5f, 0, 0, 0}, 0, 0.0f, 9000,
+         {0.0f, 0.0f, 40.0f}},
+        {"neither LFO read", {1.0f, 0.7f, 0, 0}, {true, true, false, false}, {0.3f, 0, 0, 0, 0}, 2, 0.0f, 13000,
+         {0.0f, 0.0f, 0.0f}},
+        {"PWM back", {1.0f, 0.7f, 0, 0}, {true, true, false, false}, {0.3f, 0, 0, 0, 0}, 2, 0.0f, 8000,
+         {0.2f, 0.0f, 0.0f}},
     };
     for (const auto& pattern : kBlockPatterns) {
         EngineBuffers fastBuffers, plainBuffers;
@@ -155,7 +171,7 @@ TEST(VoiceMatchesReference, LeftOutWorkChangesNoBitThroughSettingsSwitchingIt)
 
                 // The plain chain, then the plain mixer and the plain cutoff sum,
                 // then the filter and the output stage as the voice runs them.
-                renderPlain(plain, plainBuffers, sources, n);
+                renderPlain(plain, plainBuffers, sources, s, n);
                 const EngineBuffers& b = plainBuffers;
                 const float* mixIn[] = {b.oscOut[0], b.oscOut[1], b.oscOut[2], b.noiseOut};
                 for (int i = 0; i < n; ++i) {
@@ -184,11 +200,14 @@ TEST(VoiceMatchesReference, LeftOutWorkChangesNoBitThroughSettingsSwitchingIt)
                 at += std::size_t(n);
             }
         }
-        // The filter LFO, read or not, ended where the plain one did.
+        // Both LFOs, read or not, ended where the plain ones did.
         const float* gateIn[] = {fastBuffers.control.gate};
         fast.dcfLfo.process(gateIn, &fastBuffers.dcfLfoOut, 64);
         plain.dcfLfo.process(gateIn, &plainBuffers.dcfLfoOut, 64);
         EXPECT_EQ(std::memcmp(fastBuffers.dcfLfoOut, plainBuffers.dcfLfoOut, sizeof(float) * 64), 0);
+        fast.oscLfo.process(gateIn, &fastBuffers.oscLfoOut, 64);
+        plain.oscLfo.process(gateIn, &plainBuffers.oscLfoOut, 64);
+        EXPECT_EQ(std::memcmp(fastBuffers.oscLfoOut, plainBuffers.oscLfoOut, sizeof(float) * 64), 0);
     }
 }
 
