@@ -48,8 +48,9 @@ void Voice::resetFilter()
 void Voice::render(const Sources& sources, float* left, float* right, int n)
 {
     glide.process(glideWiring.inputs, glideWiring.outputs, n);
-    // The oscillator LFO likewise, when no running oscillator takes vibrato
-    // or pulse-width modulation from it.
+    // An LFO nobody reads only moves on, to be in phase when a depth comes
+    // back: the oscillator LFO while no running oscillator takes vibrato or
+    // pulse-width modulation from it, the filter LFO at depth zero.
     bool oscLfoRead = false;
     for (int i = 0; i < 3; ++i)
         oscLfoRead |= sources.oscillatorOn[i] && (pitchMod[i].readsLfo() || pwmDepth[i].readsLfo());
@@ -57,8 +58,6 @@ void Voice::render(const Sources& sources, float* left, float* right, int n)
         oscLfo.process(oscLfoWiring.inputs, oscLfoWiring.outputs, n);
     else
         oscLfo.advance(oscLfoWiring.inputs, n);
-    // Unread at depth zero, the filter LFO only moves on, to be in phase when
-    // the depth comes back.
     if (cutoffMod.readsLfo())
         dcfLfo.process(dcfLfoWiring.inputs, dcfLfoWiring.outputs, n);
     else
