@@ -4,14 +4,24 @@
 #   scripts/setup.sh --tests  also what the test suite needs (a real host,
 #                             Python to measure its renders, comparison
 #                             synths, a 32-bit compiler, clang)
+#   scripts/setup.sh --windows  what cross-building for Windows needs
+#   scripts/setup.sh --windows-tests  also wine (64- and 32-bit) to run
+#                             the Windows tests, and a headless display
 # Runs apt-get as root, or through sudo for another user.
 set -eu
 
 # cairo and FreeType draw the editor's artwork and rasterise its font
 # (Liberation Sans) at build time; Xlib is the editor's window.
-packages="cmake ninja-build g++ pkg-config libsndfile1-dev libcairo2-dev libfreetype-dev fonts-liberation libx11-dev libxext-dev"
+packages="cmake ninja-build g++ pkg-config libcairo2-dev libfreetype-dev fonts-liberation libx11-dev libxext-dev"
 if [ "${1:-}" = "--tests" ]; then
-    packages="$packages googletest libgtest-dev libbenchmark-dev g++-multilib ardour python3 amsynth dpf-plugins-vst clang libclang-rt-14-dev xvfb xauth libxtst-dev xdotool x11-utils x11-apps"
+    packages="$packages libsndfile1-dev googletest libgtest-dev libbenchmark-dev g++-multilib ardour python3 amsynth dpf-plugins-vst clang libclang-rt-14-dev xvfb xauth libxtst-dev xdotool x11-utils x11-apps zenity"
+fi
+if [ "${1:-}" = "--windows" ] || [ "${1:-}" = "--windows-tests" ]; then
+    packages="$packages g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix binutils-mingw-w64-i686 binutils-mingw-w64-x86-64 googletest"
+fi
+if [ "${1:-}" = "--windows-tests" ]; then
+    # 32-bit programs run in wine32, from the i386 architecture.
+    packages="$packages wine wine64 wine32:i386 xvfb xauth python3"
 fi
 
 missing=""
@@ -28,5 +38,9 @@ else
     as_root="sudo"
 fi
 echo "Installing:$missing"
+case "$missing" in
+*:i386*)
+    dpkg --print-foreign-architectures | grep -qx i386 || $as_root dpkg --add-architecture i386 ;;
+esac
 $as_root apt-get update -qq
 $as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq $missing

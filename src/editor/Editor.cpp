@@ -292,6 +292,7 @@ void Editor::setParameter(vst::VstInt32 index, float value)
 
 void Editor::update()
 {
+    runDeferredDialog();
     if (frame == nullptr || !pending.takeAnyChange())
         return;
     float value = 0.0f;

@@ -7,6 +7,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -66,6 +67,15 @@ private:
     // The program section's menus (file and MIDI learn) on a choice.
     void fileMenuChosen(int entry);
     void midiLearnMenuChosen(int entry);
+    // The window the file dialogs belong to.
+    std::uintptr_t dialogOwner() const;
+    // A menu choice that opens a file dialog runs after the pop-up it was
+    // made in is gone: the pop-up holds the pointer and the keys while it is
+    // up, and the dialog would get neither. The next update runs it.
+    void deferDialog(std::function<void()> choice);
+    void runDeferredDialog();
+    void loadOrSaveWithDialog(int entry);
+    void exportOrImportWithDialog(int entry);
 
     kestu* owner;
 
@@ -92,4 +102,5 @@ private:
     PendingChanges pending;
     // setParameter records only between open and close.
     std::atomic<bool> accepting{false};
+    std::function<void()> deferredDialog;
 };

@@ -34,7 +34,7 @@ bool EditorFrame::onDrop(const std::vector<std::string>& paths, kit::Point)
     return true;
 }
 
-bool EditorFrame::keyDown(const kit::KeyPress& key)
+bool EditorFrame::keyDown(const kit::KeyEvent& key)
 {
     // A field being edited gets every key typed, shortcuts included.
     if (focusView() != nullptr)

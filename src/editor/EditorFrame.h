@@ -12,7 +12,7 @@ public:
     EditorFrame(const kit::Rect& size, void* parentWindow, Editor* editor);
 
     bool onDrop(const std::vector<std::string>& paths, kit::Point where) override;
-    bool keyDown(const kit::KeyPress& key) override;
+    bool keyDown(const kit::KeyEvent& key) override;
 
     // The wheel at the mouse's last known place.
     bool wheelAtPointer(float distance);

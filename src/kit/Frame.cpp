@@ -276,7 +276,7 @@ bool Frame::wheelAt(Point where, float distance, unsigned state)
     return target && target->onWheel(where, distance, state);
 }
 
-bool Frame::keyDown(const KeyPress& key)
+bool Frame::keyDown(const KeyEvent& key)
 {
     if (popup_) return popup_->keyDown(key);
     if (focusView_) return focusView_->onKeyDown(key);

@@ -120,7 +120,7 @@ void MenuPopup::mouseMoved(int x, int y, unsigned)
     if (index >= 0 || pressed_) highlight(index);
 }
 
-bool MenuPopup::keyDown(const KeyPress& key)
+bool MenuPopup::keyDown(const KeyEvent& key)
 {
     const int count = static_cast<int>(entries_.size());
     if (count == 0) {

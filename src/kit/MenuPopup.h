@@ -47,7 +47,7 @@ public:
     void mouseDown(int x, int y, unsigned state) override;
     void mouseUp(int x, int y, unsigned state) override;
     void mouseMoved(int x, int y, unsigned state) override;
-    bool keyDown(const KeyPress& key) override;
+    bool keyDown(const KeyEvent& key) override;
 
 private:
     MenuPopup(Layout layout, std::vector<std::string>&& entries, int checked, const Font& font, Choice choice);

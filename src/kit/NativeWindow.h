@@ -62,7 +62,7 @@ enum class Key {
     kOther,
 };
 
-struct KeyPress {
+struct KeyEvent {
     Key key = Key::kOther;
     char character = 0;
     unsigned state = 0; // modifier bits of ButtonState
@@ -80,7 +80,7 @@ public:
     // Positive distance is away from the user (up), one notch = 1.
     virtual void wheel(int x, int y, float distance, unsigned state) = 0;
     // True when the key was used.
-    virtual bool keyDown(const KeyPress& key) = 0;
+    virtual bool keyDown(const KeyEvent& key) = 0;
     virtual void filesDropped(int x, int y, const std::vector<std::string>& paths) = 0;
     // The window system lost part of the picture (an expose, a dialog that
     // covered it): the kit redraws that area at the next idle.

@@ -32,7 +32,7 @@ public:
     void mouseUp(int x, int y, unsigned state) override;
     void mouseMoved(int x, int y, unsigned state) override;
     void wheel(int x, int y, float distance, unsigned state) override;
-    bool keyDown(const KeyPress& key) override;
+    bool keyDown(const KeyEvent& key) override;
     void filesDropped(int x, int y, const std::vector<std::string>& paths) override;
     void exposed(const PixelRect& area) override;
     // A pop-up that loses the keys closes.

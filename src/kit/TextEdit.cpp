@@ -160,7 +160,7 @@ void TextEdit::replaceSelection()
     selectedAll_ = false;
 }
 
-bool TextEdit::onKeyDown(const KeyPress& key)
+bool TextEdit::onKeyDown(const KeyEvent& key)
 {
     if (!editing_) return false;
     switch (key.key) {

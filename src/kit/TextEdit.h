@@ -52,7 +52,7 @@ public:
 
     void draw(DrawContext& context) override;
     MouseResponse onMouseDown(Point where, unsigned buttons) override;
-    bool onKeyDown(const KeyPress& key) override;
+    bool onKeyDown(const KeyEvent& key) override;
     void onFocusLost() override;
 
 private:

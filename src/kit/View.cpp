@@ -23,6 +23,6 @@ void View::onMouseUp(Point, unsigned) {}
 
 bool View::onWheel(Point, float, unsigned) { return false; }
 
-bool View::onKeyDown(const KeyPress&) { return false; }
+bool View::onKeyDown(const KeyEvent&) { return false; }
 
 } // namespace kit

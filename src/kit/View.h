@@ -52,7 +52,7 @@ public:
     // True when the wheel was used. `distance` is in notches, positive up.
     virtual bool onWheel(Point where, float distance, unsigned buttons);
     // Keys reach the frame's focus view only.
-    virtual bool onKeyDown(const KeyPress& key);
+    virtual bool onKeyDown(const KeyEvent& key);
     // The view stops being the focus view (a click elsewhere, the window
     // lost the keys).
     virtual void onFocusLost() {}

@@ -6,7 +6,7 @@ namespace platform {
 
 std::string directoryOf(std::string_view fileName)
 {
-    const auto last = fileName.rfind(pathSeparator);
+    const auto last = fileName.find_last_of(pathSeparators);
     return std::string(last == std::string_view::npos ? fileName : fileName.substr(0, last));
 }
 

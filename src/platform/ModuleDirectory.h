@@ -7,8 +7,11 @@ namespace platform {
 
 #ifdef _WIN32
 inline constexpr char pathSeparator = '\\';
+// Windows takes either; the system writes the first.
+inline constexpr const char* pathSeparators = "\\/";
 #else
 inline constexpr char pathSeparator = '/';
+inline constexpr const char* pathSeparators = "/";
 #endif
 
 // The folder part of a file name: everything before its last separator, or the

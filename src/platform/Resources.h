@@ -15,7 +15,8 @@ struct Resource {
 };
 
 // The resource of that type and name in this library, or an empty Resource.
-// Type and name compare exactly.
+// Type and name compare exactly; on Windows, whose resource section it is,
+// without regard to letter case, as the system compares them.
 Resource findResource(const char* type, const char* name);
 
 } // namespace platform

@@ -1,6 +1,7 @@
 // The library's entry points. Current hosts look up VSTPluginMain; older ones
 // and the original platform call the symbol named "main", which C++ cannot
-// declare directly with this signature, hence the assembler name.
+// declare directly with this signature: on ELF it gets an assembler name, on
+// Windows the module definition (Kestu.def) exports VSTPluginMain as main too.
 
 #include "plugin/EditorFactory.h"
 #include "plugin/kestu.h"
@@ -34,17 +35,25 @@ vst::AEffect* createPlugin(vst::HostCallback audioMaster)
 
 } // namespace
 
+#ifdef _WIN32
+#define KESTU_ENTRY_POINT
+#else
+#define KESTU_ENTRY_POINT __attribute__((visibility("default")))
+#endif
+
 extern "C" {
 
-__attribute__((visibility("default"))) vst::AEffect* VSTPluginMain(vst::HostCallback audioMaster)
+KESTU_ENTRY_POINT vst::AEffect* VST_CALL VSTPluginMain(vst::HostCallback audioMaster)
 {
     return createPlugin(audioMaster);
 }
 
-__attribute__((visibility("default"))) vst::AEffect* vstMainEntry(vst::HostCallback audioMaster) __asm__("main");
+#ifndef _WIN32
+KESTU_ENTRY_POINT vst::AEffect* vstMainEntry(vst::HostCallback audioMaster) __asm__("main");
 vst::AEffect* vstMainEntry(vst::HostCallback audioMaster)
 {
     return createPlugin(audioMaster);
 }
+#endif
 
 } // extern "C"

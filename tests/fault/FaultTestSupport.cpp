@@ -7,10 +7,15 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#ifdef _WIN32
+#include <windows.h>
+#include <xmmintrin.h>
+#else
 #include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 namespace faulttest {
 
@@ -58,6 +63,23 @@ std::vector<std::vector<std::string>> FaultReportingTest::entries() const
     return logEntries(readFile(logFolder.file("kestu.log")));
 }
 
+namespace {
+
+// Lets the floating-point exception trap (FE_... bits) raise a fault.
+void unmask(int trap)
+{
+#ifdef _WIN32
+    // All our float arithmetic is SSE; its masks sit 7 bits above the flags,
+    // which have the FE_ values.
+    _mm_setcsr(_mm_getcsr() & ~(static_cast<unsigned>(trap & FE_ALL_EXCEPT) << 7));
+#else
+    feenableexcept(trap);
+#endif
+}
+
+} // namespace
+
+#ifndef _WIN32
 int statusOfChild(void (*run)())
 {
     const pid_t child = fork();
@@ -72,6 +94,7 @@ int statusOfChild(void (*run)())
         waitpid(child, &status, 0);
     return status;
 }
+#endif
 
 __attribute__((noinline)) void writeTo(volatile int* address)
 {
@@ -97,7 +120,7 @@ __attribute__((noinline)) int divide(int dividend, int divisor)
 
 __attribute__((noinline)) double divideUnmasked(int trap, double dividend, double divisor)
 {
-    feenableexcept(trap);
+    unmask(trap);
     volatile double a = dividend;
     volatile double b = divisor;
     volatile double result = a / b;
@@ -106,7 +129,7 @@ __attribute__((noinline)) double divideUnmasked(int trap, double dividend, doubl
 
 __attribute__((noinline)) double multiplyUnmasked(int trap, double left, double right)
 {
-    feenableexcept(trap);
+    unmask(trap);
     volatile double a = left;
     volatile double b = right;
     volatile double result = a * b;
@@ -128,6 +151,19 @@ int divideByZero()
     return divide(1, 0);
 }
 
+#ifdef _WIN32
+ProtectedPage::ProtectedPage()
+    : address_(static_cast<char*>(VirtualAlloc(nullptr, 4096, MEM_RESERVE | MEM_COMMIT, PAGE_NOACCESS)))
+{
+    if (address_ == nullptr)
+        std::abort();
+}
+
+ProtectedPage::~ProtectedPage()
+{
+    VirtualFree(address_, 0, MEM_RELEASE);
+}
+#else
 ProtectedPage::ProtectedPage()
     : address_(static_cast<char*>(mmap(nullptr, static_cast<std::size_t>(sysconf(_SC_PAGESIZE)), PROT_NONE,
                                        MAP_PRIVATE | MAP_ANONYMOUS, -1, 0)))
@@ -140,5 +176,7 @@ ProtectedPage::~ProtectedPage()
 {
     munmap(address_, static_cast<std::size_t>(sysconf(_SC_PAGESIZE)));
 }
+
+#endif
 
 } // namespace faulttest

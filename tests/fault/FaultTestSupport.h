@@ -34,9 +34,11 @@ protected:
     std::vector<std::vector<std::string>> entries() const;
 };
 
+#ifndef _WIN32
 // Runs run in a forked child (without core files) and returns its wait
 // status; the child exits with 0 if run returns.
 int statusOfChild(void (*run)());
+#endif
 
 // Code that faults, out of line so the fault happens where the test says.
 void writeTo(volatile int* address);

@@ -65,7 +65,8 @@ TEST_F(PluginGuardTest, FaultsInInitprocessAndTheDestructorAreReportedAndSurvive
     const auto log = entries();
     ASSERT_EQ(log.size(), 2u);
     char accessed[40];
-    std::snprintf(accessed, sizeof accessed, " wr %016zx", reinterpret_cast<std::size_t>(page().address() + 0x20));
+    std::snprintf(accessed, sizeof accessed, " wr %0*zx", int(2 * sizeof(void*)),
+                  reinterpret_cast<std::size_t>(page().address() + 0x20));
     const char* labels[] = {"kestu::initprocess", "kestu::~kestu"};
     for (int i = 0; i < 2; ++i) {
         EXPECT_EQ(log[i][1], std::string("Access violation in ") + labels[i]);

@@ -50,11 +50,11 @@ TEST_F(TextEditTest, EditingKeys)
 {
     struct Case {
         const char* name;
-        std::vector<kit::KeyPress> keys;
+        std::vector<kit::KeyEvent> keys;
         const char* expected;
     };
-    auto c = [](char ch) { return kit::KeyPress{Key::kCharacter, ch, 0}; };
-    auto k = [](Key key) { return kit::KeyPress{key, 0, 0}; };
+    auto c = [](char ch) { return kit::KeyEvent{Key::kCharacter, ch, 0}; };
+    auto k = [](Key key) { return kit::KeyEvent{key, 0, 0}; };
     const Case cases[] = {
         {"end then backspace", {k(Key::kEnd), k(Key::kBackspace)}, "Bass "},
         {"home then delete", {k(Key::kHome), k(Key::kDelete)}, "ass 1"},

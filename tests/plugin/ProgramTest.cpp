@@ -105,7 +105,10 @@ TEST_F(ProgramTest, FactoryResourceIsABankOfCurrentPrograms)
     for (int p = 0; p < 62; ++p)
         EXPECT_EQ(bank.program(0).value(p), pwmBass1[p]) << "parameter " << p;
 
+#ifndef _WIN32
+    // Windows finds resource names regardless of case, as its own loader does.
     EXPECT_FALSE(platform::findResource("PRESET_RESOURCE", "presets"));
+#endif
     EXPECT_FALSE(platform::findResource("RCDATA", "PRESETS"));
 }
 

@@ -4,6 +4,7 @@
 // promises (a low fundamental for a bass, a fast decay for a pluck, a slow
 // moving pad, the intervals of a named chord...).
 
+#include "HomeNote.h"
 #include "support/AudioAnalysis.h"
 #include "support/FakeHost.h"
 #include "vst/Vst2Abi.h"
@@ -20,30 +21,14 @@
 #include <vector>
 
 using namespace vst;
+using presets::Register;
+using presets::registerOf;
 
 namespace {
 
 constexpr double kRate = 44100.0;
 constexpr int kBlock = 512;
 constexpr int kPrograms = 64;
-
-enum class Register { Bass, Mid, Lead, Pad };
-
-// Where each slot is meant to be played; tools/preset-audition/analyse.py keeps the same table.
-Register registerOf(int slot)
-{
-    static const std::set<int> bass{0, 1, 2, 3, 7, 8, 9, 10, 14, 15, 16, 17, 18, 19, 22, 23, 25, 26, 28, 29, 61};
-    if (bass.count(slot) != 0)
-        return Register::Bass;
-    if (slot >= 33 && slot <= 43)
-        return Register::Lead;
-    if (slot >= 45 && slot <= 59)
-        return Register::Pad;
-    return Register::Mid;
-}
-
-int keyOf(Register r) { return r == Register::Bass ? 45 : r == Register::Lead ? 69 : 57; }
-double heldSecondsOf(Register r) { return r == Register::Pad ? 3.0 : 1.5; }
 
 struct Measured {
     std::string name;
@@ -167,8 +152,8 @@ protected:
             dispatch(effMainsChanged, 0, 1, nullptr, 0);
             dispatch(effStartProcess, 0, 0, nullptr, 0);
             const Register reg = registerOf(slot);
-            const int key = keyOf(reg);
-            const auto heldFrames = long(heldSecondsOf(reg) * kRate);
+            const int key = presets::homeKeyOf(reg);
+            const auto heldFrames = long(presets::homeHeldSecondsOf(reg) * kRate);
             const auto totalFrames = heldFrames + long(0.5 * kRate);
             std::vector<float> audio;
             for (long start = 0; start < totalFrames; start += kBlock) {
@@ -182,7 +167,7 @@ protected:
                 audio.insert(audio.end(), left.begin(), left.end());
             }
             Measured& m = (*results)[std::size_t(slot)];
-            m = measure(audio, heldSecondsOf(reg));
+            m = measure(audio, presets::homeHeldSecondsOf(reg));
             char name[kVstMaxProgNameLen + 1] = {};
             dispatch(effGetProgramName, 0, 0, name, 0);
             m.name = name;

@@ -10,6 +10,10 @@
 #include <string>
 
 #include <stdlib.h>
+#ifdef _WIN32
+#include <atomic>
+#include <process.h>
+#endif
 
 namespace testsupport {
 
@@ -17,10 +21,24 @@ class TempFolder {
 public:
     TempFolder()
     {
+#ifdef _WIN32
+        // No mkdtemp: a name made unique by process and counter, created exclusively.
+        static std::atomic<unsigned> counter{0};
+        for (int attempt = 0; attempt < 100 && path_.empty(); ++attempt) {
+            const auto candidate = std::filesystem::temp_directory_path()
+                                   / ("kestu-test-" + std::to_string(_getpid()) + "-" + std::to_string(counter++));
+            std::error_code error;
+            if (std::filesystem::create_directory(candidate, error))
+                path_ = candidate.string();
+        }
+        if (path_.empty())
+            std::abort();
+#else
         std::string pattern = (std::filesystem::temp_directory_path() / "kestu-test-XXXXXX").string();
         if (mkdtemp(pattern.data()) == nullptr)
             std::abort();
         path_ = pattern;
+#endif
     }
     ~TempFolder()
     {

@@ -3,8 +3,8 @@
 #include "HostCallback.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
-#include <dlfcn.h>
 #include <sys/stat.h>
 
 namespace render {
@@ -16,14 +16,6 @@ using EntryPoint = vst::AEffect* (VST_CALL*)(vst::HostCallback);
 // Plug-ins do not need more than this; a larger count is a broken descriptor.
 constexpr int kMaxChannels = 64;
 
-std::string lastDlError()
-{
-    const char* text = dlerror();
-    std::string message = text != nullptr ? text : "unknown error";
-    std::replace(message.begin(), message.end(), '\n', ' ');
-    return message;
-}
-
 } // namespace
 
 PluginHost::PluginHost(const std::string& path, double sampleRate, int blockSize) : blockSize_(blockSize)
@@ -34,18 +26,14 @@ PluginHost::PluginHost(const std::string& path, double sampleRate, int blockSize
     if (!S_ISREG(info.st_mode))
         throw HostError("plug-in " + path + " is not a file");
 
-    // Without a slash dlopen would search the library path instead of the
-    // file the user named.
-    const std::string openPath = path.find('/') == std::string::npos ? "./" + path : path;
-    library_ = dlopen(openPath.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (library_ == nullptr)
-        throw HostError("cannot load plug-in " + path + ": " + lastDlError());
+    if (!library_.open(path))
+        throw HostError("cannot load plug-in " + path + ": " + library_.error());
 
-    auto* entry = reinterpret_cast<EntryPoint>(dlsym(library_, "VSTPluginMain"));
+    auto* entry = reinterpret_cast<EntryPoint>(library_.symbol("VSTPluginMain"));
     if (entry == nullptr)
-        entry = reinterpret_cast<EntryPoint>(dlsym(library_, "main"));
+        entry = reinterpret_cast<EntryPoint>(library_.symbol("main"));
     if (entry == nullptr) {
-        dlclose(library_);
+        library_.close();
         throw HostError(path + " is not a VST 2.x plug-in: it exports neither VSTPluginMain nor main");
     }
 
@@ -74,7 +62,7 @@ PluginHost::PluginHost(const std::string& path, double sampleRate, int blockSize
         if (effect_ != nullptr && effect_->magic == vst::kEffectMagic && effect_->dispatcher != nullptr)
             dispatch(vst::effClose);
         effect_ = nullptr;
-        dlclose(library_);
+        library_.close();
         throw HostError(path + ": " + problem);
     }
 
@@ -95,8 +83,6 @@ PluginHost::~PluginHost()
         stop();
         dispatch(vst::effClose);
     }
-    if (library_ != nullptr)
-        dlclose(library_);
 }
 
 vst::VstIntPtr PluginHost::dispatch(vst::VstInt32 opcode, vst::VstInt32 index, vst::VstIntPtr value, void* ptr,

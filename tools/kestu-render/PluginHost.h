@@ -4,6 +4,7 @@
 // does: open, configure, resume, process blocks, suspend, close, unload. Any
 // refusal by the library or the plug-in becomes a one-line HostError.
 
+#include "SharedLibrary.h"
 #include "vst/Vst2Abi.h"
 
 #include <stdexcept>
@@ -51,7 +52,7 @@ private:
                             void* ptr = nullptr, float opt = 0.0f);
     void allocateBuffers();
 
-    void* library_ = nullptr;
+    SharedLibrary library_;
     vst::AEffect* effect_ = nullptr;
     bool useReplacing_ = false;
     bool running_ = false;

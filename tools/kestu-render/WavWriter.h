@@ -1,12 +1,14 @@
 #pragma once
 
-// Writes interleaved stereo frames to a WAV file through libsndfile.
+// Writes interleaved frames to a RIFF WAVE file: 32-bit float, or 16-, 24-
+// or 32-bit integer samples with overs clipped. Our own writer, so the
+// renderer is one program with no audio library behind it on every system.
 
 #include <cstdint>
+#include <cstdio>
 #include <stdexcept>
 #include <string>
-
-struct sf_private_tag;
+#include <vector>
 
 namespace render {
 
@@ -28,12 +30,20 @@ public:
     WavWriter& operator=(const WavWriter&) = delete;
 
     void write(const float* interleaved, std::int64_t frames);
-    // Flushes and closes; errors surface here rather than in the destructor.
+    // Completes the header and closes; errors surface here rather than in the destructor.
     void close();
 
 private:
-    sf_private_tag* file_ = nullptr;
+    void writeHeader();
+    void put(const void* bytes, std::size_t size);
+
+    std::FILE* file_ = nullptr;
     std::string path_;
+    int sampleRate_;
+    int channels_;
+    SampleFormat format_;
+    std::uint64_t dataBytes_ = 0;
+    std::vector<unsigned char> scratch_;
 };
 
 } // namespace render

@@ -114,11 +114,11 @@ void HeadlessWindow::wheel(int x, int y, float distance, unsigned state)
 
 void HeadlessWindow::key(Key key, unsigned state)
 {
-    const KeyPress press{key, 0, state};
+    const KeyEvent press{key, 0, state};
     queue_.push_back([=](WindowListener& l) { l.keyDown(press); });
 }
 
-void HeadlessWindow::press(const KeyPress& key)
+void HeadlessWindow::press(const KeyEvent& key)
 {
     queue_.push_back([=](WindowListener& l) { l.keyDown(key); });
 }
@@ -126,7 +126,7 @@ void HeadlessWindow::press(const KeyPress& key)
 void HeadlessWindow::type(const std::string& text, unsigned state)
 {
     for (char c : text) {
-        const KeyPress press{Key::kCharacter, c, state};
+        const KeyEvent press{Key::kCharacter, c, state};
         queue_.push_back([=](WindowListener& l) { l.keyDown(press); });
     }
 }

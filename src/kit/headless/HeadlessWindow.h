@@ -57,7 +57,7 @@ public:
     void drag(int x0, int y0, int x1, int y1, unsigned state = kLeftButton, int steps = 4);
     void wheel(int x, int y, float distance, unsigned state = 0);
     void key(Key key, unsigned state = 0);
-    void press(const KeyPress& key);
+    void press(const KeyEvent& key);
     // One key press per character.
     void type(const std::string& text, unsigned state = 0);
     void drop(int x, int y, std::vector<std::string> paths);

@@ -69,9 +69,9 @@ bool isPrintableLatin1(unsigned code)
 
 } // namespace
 
-KitKeyPress keyPress(XKeyEvent& event)
+KeyEvent keyPress(XKeyEvent& event)
 {
-    KitKeyPress key;
+    KeyEvent key;
     key.state = stateBits(event.state);
 
     char text[8] = {};

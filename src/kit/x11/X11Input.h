@@ -2,13 +2,6 @@
 
 #include "kit/NativeWindow.h"
 
-namespace kit {
-// X.h defines KeyPress as the event type's number: past it, the kit's
-// KeyPress can only be named through this alias, so NativeWindow.h must come
-// before any X header.
-using KitKeyPress = KeyPress;
-} // namespace kit
-
 #include <X11/Xlib.h>
 
 // Turns X's input encoding into the kit's: button and modifier bits, keys.
@@ -21,6 +14,6 @@ unsigned stateBits(unsigned xState);
 unsigned buttonBit(unsigned xButton);
 
 // The key of a key press, with its Latin-1 character when it types one.
-KitKeyPress keyPress(XKeyEvent& event);
+KeyEvent keyPress(XKeyEvent& event);
 
 } // namespace kit::x11input

@@ -286,7 +286,7 @@ void X11Window::buttonReleased(const XButtonEvent& event)
 
 void X11Window::keyPressed(XKeyEvent& event)
 {
-    KitKeyPress key;
+    KeyEvent key;
     {
         // The first lookup fetches the keyboard's layout from the server.
         X11ErrorTrap trap(display_, X11ErrorTrap::End::kNoSync);

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "kit/NativeWindow.h"
-#include "kit/x11/X11Input.h" // before any X header: it names the kit's KeyPress
+#include "kit/x11/X11Input.h"
 #include "kit/x11/X11Blitter.h"
 #include "kit/x11/X11Connection.h"
 #include "kit/x11/X11DropTarget.h"

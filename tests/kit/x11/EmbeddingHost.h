@@ -10,7 +10,7 @@
 #include <vector>
 
 // Xlib's display type, named without Xlib's header: its macros (None,
-// KeyPress, Bool, Status) clash with GoogleTest's and the kit's names, so
+// Bool, Status) clash with GoogleTest's names, so
 // this header leaves them out. Window ids and key symbols are plain numbers.
 typedef struct _XDisplay Display;
 

@@ -35,7 +35,7 @@ public:
     {
         record(Kind::kWheel, x, y, state).distance = distance;
     }
-    bool keyDown(const KeyPress& key) override
+    bool keyDown(const KeyEvent& key) override
     {
         Event& event = record(Kind::kKey, 0, 0, key.state);
         event.key = key.key;

@@ -1,7 +1,7 @@
 #pragma once
 
-// GoogleTest and the kit's names before any X header, whose macros (None,
-// KeyPress) would clash with them.
+// GoogleTest before any X header, whose macros (None,
+// Bool) would clash with them.
 #include <gtest/gtest.h>
 
 #include "kit/x11/EmbeddingHost.h"
