@@ -435,7 +435,7 @@ template <bool Pulse, bool Avx2>
 
     // Stage 1: a new chunk's coefficients and pulse angles where one starts,
     // then the phase of step g, `count` samples of it.
-    const auto advance = [&](int g, int count) {
+    const auto advance = [&](int g, int count) __attribute__((always_inline)) {
         const int first = g * kStep;
         const int at = first & (Ring::kSize - 1);
         if ((first & (kChunk - 1)) == 0) {
@@ -477,28 +477,55 @@ template <bool Pulse, bool Avx2>
         }
     };
     const auto kernel = [&](int g) { kernelStep<Pulse, Avx2>(r, (g * kStep) & (Ring::kSize - 1)); };
-    // Any step, including the partly filled ones at either end.
+    // Any step, including the partly filled ones at either end. A whole step
+    // integrates with the fixed count, so that loop unrolls as in the core
+    // below: small blocks run mostly through here.
     const auto anyStep = [&](int step) {
+        const auto isWhole = [&](int g) { return n - g * kStep >= kStep; };
         if (step < steps)
             advance(step, std::min(kStep, n - step * kStep));
         if (step >= 1 && step <= steps)
             kernel(step - 1);
-        if (step >= kLag)
-            integrate(step - kLag, std::min(kStep, n - (step - kLag) * kStep));
+        if (step >= kLag) {
+            const int g = step - kLag;
+            if (isWhole(g))
+                integrate(g, kStep);
+            else
+                integrate(g, n - g * kStep);
+        }
     };
 
-    const int whole = n / kStep;
-    int step = 0;
-    for (; step < std::min(kLag, steps + kLag); ++step)
-        anyStep(step);
-    // Every stage on whole steps.
-    for (; step < whole; ++step) {
-        advance(step, kStep);
-        kernel(step - 1);
-        integrate(step - kLag, kStep);
+    if (steps <= kLag) {
+        // Too short for the stages to overlap: one after the other, each over
+        // its samples in order, which is all the pipeline guarantees too.
+        for (int g = 0; g < steps; ++g) {
+            if (n - g * kStep >= kStep)
+                advance(g, kStep);
+            else
+                advance(g, n - g * kStep);
+        }
+        for (int g = 0; g < steps; ++g)
+            kernel(g);
+        for (int g = 0; g < steps; ++g) {
+            if (n - g * kStep >= kStep)
+                integrate(g, kStep);
+            else
+                integrate(g, n - g * kStep);
+        }
+    } else {
+        const int whole = n / kStep;
+        int step = 0;
+        for (; step < kLag; ++step)
+            anyStep(step);
+        // Every stage on whole steps.
+        for (; step < whole; ++step) {
+            advance(step, kStep);
+            kernel(step - 1);
+            integrate(step - kLag, kStep);
+        }
+        for (; step < steps + kLag; ++step)
+            anyStep(step);
     }
-    for (; step < steps + kLag; ++step)
-        anyStep(step);
 
     phase = theta;
     limitGain = gain;

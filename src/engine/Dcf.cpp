@@ -227,21 +227,26 @@ void Dcf::process(const float* const* inputs, float* const* outputs, int n)
         const int padded = (count + kLanes - 1) / kLanes * kLanes;
 
         // The smoother settles on a value that maps to itself; from there on
-        // it repeats that value.
-        alignas(32) float smooth[kChunk];
-        for (int i = 0; i < count; ++i) {
-            const float next = smoothed * pole + drive;
-            smooth[i] = next;
-            if (next == smoothed) {
-                std::fill(smooth + i + 1, smooth + count, next);
-                break;
-            }
-            smoothed = next;
-        }
-
+        // it repeats that value, and once settled (most chunks) the
+        // positions read it directly.
         alignas(32) float position[kChunk];
-        for (int i = 0; i < count; ++i)
-            position[i] = (smooth[i] + offset[first + i]) * 8191.0f;
+        if (const float settled = smoothed * pole + drive; settled == smoothed) {
+            for (int i = 0; i < count; ++i)
+                position[i] = (settled + offset[first + i]) * 8191.0f;
+        } else {
+            alignas(32) float smooth[kChunk];
+            for (int i = 0; i < count; ++i) {
+                const float next = smoothed * pole + drive;
+                smooth[i] = next;
+                if (next == smoothed) {
+                    std::fill(smooth + i + 1, smooth + count, next);
+                    break;
+                }
+                smoothed = next;
+            }
+            for (int i = 0; i < count; ++i)
+                position[i] = (smooth[i] + offset[first + i]) * 8191.0f;
+        }
         std::fill(position + count, position + padded, position[count - 1]);
         alignas(32) std::int32_t index[kChunk];
         Ints moved = {};

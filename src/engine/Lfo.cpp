@@ -32,32 +32,10 @@ void Lfo::process(const float* const* inputs, float* const* outputs, int n)
 {
     float* out = outputs[0];
     if (waveform == kRandom) {
-        processRandom(out, n);
+        processRandom<true>(out, n);
         return;
     }
-
-    // Locals: the output buffer could alias the members and force them
-    // through memory on every sample.
-    const float* gate = inputs[0];
-    const bool restartMode = mode == 1.0f;
-    const bool restartOnLegato = triggerMode > 0.5f;
-    const float increment = phaseIncrement;
-    float p = phase;
-    float lastGate = previousGate;
-    for (int i = 0; i < n; ++i) {
-        if (restartMode) {
-            const float rise = gate[i] - lastGate;
-            if (rise > 1.5f || (rise > 0.5f && restartOnLegato))
-                p = -1.0f;
-            lastGate = gate[i];
-        }
-        p = p + increment;
-        if (p >= 1.0f)
-            p = p - 2.0f;
-        out[i] = p;
-    }
-    phase = p;
-    previousGate = lastGate;
+    runPhase<true>(inputs[0], out, n);
 
     switch (waveform) {
     case kSine:
@@ -76,7 +54,44 @@ void Lfo::process(const float* const* inputs, float* const* outputs, int n)
     }
 }
 
+void Lfo::advance(const float* const* inputs, int n)
+{
+    if (waveform == kRandom)
+        processRandom<false>(nullptr, n);
+    else
+        runPhase<false>(inputs[0], nullptr, n);
+}
+
+// The phase ramp, into out when Writes.
+template <bool Writes>
+void Lfo::runPhase(const float* gate, float* out, int n)
+{
+    // Locals: the output buffer could alias the members and force them
+    // through memory on every sample.
+    const bool restartMode = mode == 1.0f;
+    const bool restartOnLegato = triggerMode > 0.5f;
+    const float increment = phaseIncrement;
+    float p = phase;
+    float lastGate = previousGate;
+    for (int i = 0; i < n; ++i) {
+        if (restartMode) {
+            const float rise = gate[i] - lastGate;
+            if (rise > 1.5f || (rise > 0.5f && restartOnLegato))
+                p = -1.0f;
+            lastGate = gate[i];
+        }
+        p = p + increment;
+        if (p >= 1.0f)
+            p = p - 2.0f;
+        if constexpr (Writes)
+            out[i] = p;
+    }
+    phase = p;
+    previousGate = lastGate;
+}
+
 // A new value once per cycle; notes never restart it.
+template <bool Writes>
 void Lfo::processRandom(float* out, int n)
 {
     constexpr float kTwoToMinus32 = 2.3283064365386963e-10f;
@@ -91,7 +106,8 @@ void Lfo::processRandom(float* out, int n)
             randomSeed = static_cast<std::int32_t>(static_cast<std::uint32_t>(randomSeed) * 16807u);
             value = static_cast<float>(randomSeed) * kTwoToMinus32;
         }
-        out[i] = value;
+        if constexpr (Writes)
+            out[i] = value;
     }
     phase = p;
     randomValue = value;

@@ -17,8 +17,16 @@ public:
     void set(int selector, float value);
     void setSampleRate(float rate);
     void process(const float* const* inputs, float* const* outputs, int n);
+    /// Moves the state on by n samples exactly as process would, writing no
+    /// output: for a block where nothing reads the signal, so the phase, the
+    /// restarts and the random steps are where they would have been when it
+    /// is read again. Input 0 is the gate.
+    void advance(const float* const* inputs, int n);
 
 private:
+    template <bool Writes>
+    void runPhase(const float* gate, float* out, int n);
+    template <bool Writes>
     void processRandom(float* out, int n);
 
     float sampleRate = 44100.0f;

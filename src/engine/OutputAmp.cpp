@@ -21,30 +21,50 @@ void OutputAmp::set(int selector, float value)
 
 namespace {
 
-// Adds sample(i) into both outputs, or once when the host handed the same
-// buffer (or only one) for both: the voice must not come out twice as loud.
+// The voice's three inputs: audio, envelope, velocity curve.
+struct VoiceInputs {
+    const float* x;
+    const float* e;
+    const float* c;
+};
+
+// Restrict-qualified: the host's buffers are not the engine's, and the two
+// outputs are apart here, so the vector loops need no overlap checks.
 template <typename Sample>
-void addVoice(float* left, float* right, int n, Sample sample)
+void addOnce(const float* __restrict x, const float* __restrict e, const float* __restrict c,
+             float* __restrict out, int n, Sample sample)
 {
-    if (right == nullptr || right == left) {
-        for (int i = 0; i < n; ++i)
-            left[i] += sample(i);
-        return;
-    }
+    for (int i = 0; i < n; ++i)
+        out[i] += sample(x[i], e[i], c[i]);
+}
+
+template <typename Sample>
+void addTwice(const float* __restrict x, const float* __restrict e, const float* __restrict c,
+              float* __restrict left, float* __restrict right, int n, Sample sample)
+{
     for (int i = 0; i < n; ++i) {
-        const float s = sample(i);
+        const float s = sample(x[i], e[i], c[i]);
         left[i] += s;
         right[i] += s;
     }
+}
+
+// Adds the voice into both outputs, or once when the host handed the same
+// buffer (or only one) for both: the voice must not come out twice as loud.
+template <typename Sample>
+void addVoice(const VoiceInputs& in, float* left, float* right, int n, Sample sample)
+{
+    if (right == nullptr || right == left)
+        addOnce(in.x, in.e, in.c, left, n, sample);
+    else
+        addTwice(in.x, in.e, in.c, left, right, n, sample);
 }
 
 } // namespace
 
 void OutputAmp::process(const float* const* inputs, float* const* outputs, int n)
 {
-    const float* x = inputs[0];
-    const float* e = inputs[1];
-    const float* c = inputs[2];
+    const VoiceInputs in{inputs[0], inputs[1], inputs[2]};
     float* left = outputs[0];
     float* right = outputs[1];
     // Settings are read once, so each block runs one branch-free loop.
@@ -52,16 +72,17 @@ void OutputAmp::process(const float* const* inputs, float* const* outputs, int n
     const float d = velocityDepth;
     if (!velocityOn) {
         const float fixedGain = gain * 0.8f;
-        addVoice(left, right, n, [=](int i) { return x[i] * e[i] * fixedGain; });
+        addVoice(in, left, right, n, [=](float x, float e, float) { return x * e * fixedGain; });
     } else if (d > 0.0f) {
         const float rest = 1.0f - d;
-        addVoice(left, right, n, [=](int i) { return (c[i] * d + rest) * e[i] * x[i] * gain; });
+        addVoice(in, left, right, n, [=](float x, float e, float c) { return (c * d + rest) * e * x * gain; });
     } else if (d == 0.0f) {
-        addVoice(left, right, n, [=](int i) { return e[i] * x[i] * gain; });
+        addVoice(in, left, right, n, [=](float x, float e, float) { return e * x * gain; });
     } else {
         // Inverted response: soft notes louder.
         const float depth = std::fabs(d);
         const float rest = 1.0f - depth;
-        addVoice(left, right, n, [=](int i) { return (depth * (1.0f - c[i]) + rest) * e[i] * x[i] * gain; });
+        addVoice(in, left, right, n,
+                 [=](float x, float e, float c) { return (depth * (1.0f - c) + rest) * e * x * gain; });
     }
 }

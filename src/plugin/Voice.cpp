@@ -48,8 +48,20 @@ void Voice::resetFilter()
 void Voice::render(const Sources& sources, float* left, float* right, int n)
 {
     glide.process(glideWiring.inputs, glideWiring.outputs, n);
-    oscLfo.process(oscLfoWiring.inputs, oscLfoWiring.outputs, n);
-    dcfLfo.process(dcfLfoWiring.inputs, dcfLfoWiring.outputs, n);
+    // An LFO nobody reads only moves on, to be in phase when a depth comes
+    // back: the oscillator LFO while no running oscillator takes vibrato or
+    // pulse-width modulation from it, the filter LFO at depth zero.
+    bool oscLfoRead = false;
+    for (int i = 0; i < 3; ++i)
+        oscLfoRead |= sources.oscillatorOn[i] && (pitchMod[i].readsLfo() || pwmDepth[i].readsLfo());
+    if (oscLfoRead)
+        oscLfo.process(oscLfoWiring.inputs, oscLfoWiring.outputs, n);
+    else
+        oscLfo.advance(oscLfoWiring.inputs, n);
+    if (cutoffMod.readsLfo())
+        dcfLfo.process(dcfLfoWiring.inputs, dcfLfoWiring.outputs, n);
+    else
+        dcfLfo.advance(dcfLfoWiring.inputs, n);
     for (int i = 0; i < 3; ++i) {
         if (!sources.oscillatorOn[i])
             continue;
