@@ -6,6 +6,7 @@
 #include "engine/BandLimitedOscillator.h"
 
 #include "engine/TaylorSeries.h"
+#include "engine/VectorLanes.h"
 
 #include <immintrin.h>
 
@@ -48,19 +49,8 @@ using Doubles4 = double __attribute__((vector_size(32)));
 constexpr int kLanes = 4;
 constexpr int kWide = 8;
 
-template <typename V, typename T>
-[[gnu::always_inline]] inline V load(const T* p)
-{
-    V v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-
-template <typename V, typename T>
-[[gnu::always_inline]] inline void store(T* p, V v)
-{
-    std::memcpy(p, &v, sizeof v);
-}
+using lanes::load;
+using lanes::store;
 
 // floor for non-negative lanes: adding and removing 2^23 rounds to the nearest
 // integer, one step back where that rounded up; from 2^23 on every float is an

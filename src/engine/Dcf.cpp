@@ -7,6 +7,7 @@
 
 #include "engine/DcfCoefficients.h"
 #include "engine/TaylorSeries.h"
+#include "engine/VectorLanes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -119,19 +120,8 @@ using Floats = float __attribute__((vector_size(16)));
 using Ints = std::int32_t __attribute__((vector_size(16)));
 using Doubles = double __attribute__((vector_size(16)));
 
-template <typename V, typename T>
-[[gnu::always_inline]] inline V load(const T* p)
-{
-    V v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-
-template <typename V, typename T>
-[[gnu::always_inline]] inline void store(T* p, V v)
-{
-    std::memcpy(p, &v, sizeof v);
-}
+using lanes::load;
+using lanes::store;
 
 // Nearest integer, ties to even, as lrint gives under the default rounding
 // mode, in lanes. NaN and values beyond the int32 range are pinned to its ends
