@@ -36,3 +36,40 @@ void envelope(benchmark::State& state)
 } // namespace
 
 BENCHMARK(envelope)->ArgName("trigger")->Arg(0)->Arg(1);
+
+// The voice's two envelopes on one gate, as above, with times of their own so
+// their stages change at different samples.
+void envelopePair(benchmark::State& state)
+{
+    Envelope amp, filter;
+    for (Envelope* env : {&amp, &filter}) {
+        env->setSampleRate(44100.0f);
+        env->set(Envelope::kTriggerMode, float(state.range(0)));
+    }
+    amp.set(Envelope::kAttackTime, 0.01f);
+    amp.set(Envelope::kDecayTime, 0.05f);
+    amp.set(Envelope::kSustainLevel, 0.5f);
+    amp.set(Envelope::kReleaseTime, 0.05f);
+    filter.set(Envelope::kAttackTime, 0.004f);
+    filter.set(Envelope::kDecayTime, 0.12f);
+    filter.set(Envelope::kSustainLevel, 0.3f);
+    filter.set(Envelope::kReleaseTime, 0.08f);
+
+    bench::Buffer noteStart{}, held{}, released{}, ampOut{}, filterOut{};
+    noteStart.fill(1.0f);
+    noteStart[0] = 2.0f;
+    held.fill(1.0f);
+
+    int block = 0;
+    for (auto _ : state) {
+        const int phase = block++ % 32;
+        const float* gate = phase == 0 ? noteStart.data() : phase < 16 ? held.data() : released.data();
+        Envelope::processPair(amp, filter, gate, ampOut.data(), filterOut.data(), bench::kBlock);
+        benchmark::DoNotOptimize(ampOut.data());
+        benchmark::DoNotOptimize(filterOut.data());
+        benchmark::ClobberMemory();
+    }
+    bench::countSamples(state);
+}
+
+BENCHMARK(envelopePair)->ArgName("trigger")->Arg(0)->Arg(1);

@@ -1,7 +1,11 @@
 #include "engine/Envelope.h"
 
+#include "engine/VectorLanes.h"
+
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <limits>
 
 namespace {
 
@@ -101,33 +105,171 @@ void Envelope::end(const Run& run)
     run.level = value;
 }
 
+namespace {
+
+using Floats = float __attribute__((vector_size(16)));
+using Ints = std::int32_t __attribute__((vector_size(16)));
+
+// The first sample from `i` on where the gate starts a note or a fade, or
+// closes on an envelope not yet releasing; `last` follows the gate up to it.
+// Between such samples the stages only run their own course. Four samples a
+// time, each against the one before it.
+int quietUntil(const float* gate, int i, int n, float& last, float riseLimit, bool releasing)
+{
+    const float closed = releasing ? -std::numeric_limits<float>::infinity() : 0.5f;
+    const auto opens = [&](float g, float before) { return g - before > riseLimit || g < closed; };
+    if (i >= n || opens(gate[i], last))
+        return i;
+    for (++i; i + 4 <= n; i += 4) {
+        const Floats g = lanes::load<Floats>(gate + i);
+        const Floats before = lanes::load<Floats>(gate + i - 1);
+        const Ints open = (g - before > riseLimit) | (g < closed);
+        if ((open[0] | open[1] | open[2] | open[3]) != 0)
+            break;
+    }
+    for (; i < n && !opens(gate[i], gate[i - 1]); ++i) {
+    }
+    i = std::min(i, n);
+    last = gate[i - 1];
+    return i;
+}
+
+} // namespace
+
+// The stages over gate-quiet samples [i, end), each in a loop of its own so
+// the level's chain carries no stage dispatch. With stopAtChange it returns
+// at the first sample after the stage changed.
+int Envelope::advance(Run& run, float* out, int i, int end, bool stopAtChange) const
+{
+    // Locals: the output could alias the settings and the run, which would
+    // otherwise be read again after every store.
+    const float attack = attackStep, decay = decayFactor, sustain = sustainLevel, release = releaseFactor;
+    const float offset = run.offset;
+    while (i < end) {
+        const std::int32_t before = run.stage;
+        float value = run.level;
+        switch (run.stage) {
+        case kAttack:
+            for (; i < end; ++i) {
+                value = value + attack;
+                if (value > kPeak) {
+                    value = kPeak;
+                    run.stage = kDecay;
+                    out[i++] = value;
+                    break;
+                }
+                out[i] = value;
+            }
+            break;
+        case kDecay:
+            for (; i < end; ++i) {
+                value = value * decay + offset;
+                if (value <= sustain) {
+                    value = sustain;
+                    run.stage = kSustain;
+                    out[i++] = value;
+                    break;
+                }
+                out[i] = value;
+            }
+            break;
+        case kSustain:
+            std::fill(out + i, out + end, value);
+            i = end;
+            break;
+        case kRelease:
+            for (; i < end; ++i) {
+                value = value * release + offset;
+                out[i] = value;
+            }
+            break;
+        case kFade:
+            for (; i < end; ++i) {
+                value = static_cast<float>(value * kFadeFactor);
+                out[i] = value;
+                if (value < kFadeEnd) {
+                    run.stage = kAttack;
+                    ++i;
+                    break;
+                }
+            }
+            break;
+        case kIdle:
+        default:
+            value = 0.0f;
+            std::fill(out + i, out + end, value);
+            i = end;
+            break;
+        }
+        run.level = value;
+        if (stopAtChange && run.stage != before)
+            break;
+    }
+    return i;
+}
+
 void Envelope::process(const float* const* inputs, float* const* outputs, int n)
 {
     const float* gate = inputs[0];
     float* out = outputs[0];
     Run run = begin();
-    for (int i = 0; i < n; ++i) {
-        if (run.stage == kSustain) {
-            // Held at the sustain level, which only a new trigger or the
-            // release leaves: those samples repeat the level.
-            int end = i;
-            while (end < n) {
-                const float g = gate[end];
-                const float rise = g - run.lastGate;
-                if (rise > 1.5f || (rise > 0.5f && run.retrigger) || g < 0.5f)
-                    break;
-                run.lastGate = g;
-                ++end;
-            }
-            std::fill(out + i, out + end, run.level);
-            i = end;
-            if (i == n)
-                break;
-        }
-        step(run, gate[i]);
-        out[i] = run.level;
+    const float riseLimit = run.retrigger ? 0.5f : 1.5f;
+    for (int i = 0; i < n;) {
+        const int end = quietUntil(gate, i, n, run.lastGate, riseLimit, run.stage == kRelease);
+        advance(run, out, i, end, false);
+        if (end == n)
+            break;
+        step(run, gate[end]);
+        out[end] = run.level;
+        i = end + 1;
     }
     end(run);
+}
+
+namespace {
+
+bool multiplies(std::int32_t stage) { return stage == Envelope::kDecay || stage == Envelope::kRelease; }
+
+} // namespace
+
+// Both in decay or release: one loop, the two multiply-add chains side by
+// side, until either changes stage.
+int Envelope::advanceBoth(Envelope& first, Envelope& second, Run& a, Run& b, float* firstOut, float* secondOut,
+                          int i, int end)
+{
+    // Release never ends on its own: no value is at or below a NaN.
+    constexpr float kNever = std::numeric_limits<float>::quiet_NaN();
+    const float factorA = a.stage == kDecay ? first.decayFactor : first.releaseFactor;
+    const float factorB = b.stage == kDecay ? second.decayFactor : second.releaseFactor;
+    const float floorA = a.stage == kDecay ? first.sustainLevel : kNever;
+    const float floorB = b.stage == kDecay ? second.sustainLevel : kNever;
+    const float offsetA = a.offset, offsetB = b.offset;
+    float valueA = a.level, valueB = b.level;
+    for (; i < end; ++i) {
+        valueA = valueA * factorA + offsetA;
+        valueB = valueB * factorB + offsetB;
+        const bool doneA = valueA <= floorA;
+        const bool doneB = valueB <= floorB;
+        if (doneA || doneB) {
+            if (doneA) {
+                valueA = floorA;
+                a.stage = kSustain;
+            }
+            if (doneB) {
+                valueB = floorB;
+                b.stage = kSustain;
+            }
+            firstOut[i] = valueA;
+            secondOut[i] = valueB;
+            ++i;
+            break;
+        }
+        firstOut[i] = valueA;
+        secondOut[i] = valueB;
+    }
+    a.level = valueA;
+    b.level = valueB;
+    return i;
 }
 
 void Envelope::processPair(Envelope& first, Envelope& second, const float* gate, float* firstOut, float* secondOut,
@@ -135,12 +277,41 @@ void Envelope::processPair(Envelope& first, Envelope& second, const float* gate,
 {
     Run a = first.begin();
     Run b = second.begin();
-    for (int i = 0; i < n; ++i) {
-        const float g = gate[i];
-        first.step(a, g);
-        second.step(b, g);
-        firstOut[i] = a.level;
-        secondOut[i] = b.level;
+    const float riseLimit = a.retrigger || b.retrigger ? 0.5f : 1.5f;
+    // The gate scan follows one last gate for both; envelopes that last saw
+    // different gates take the first sample one at a time.
+    int i = 0;
+    if (n > 0 && std::memcmp(&a.lastGate, &b.lastGate, sizeof a.lastGate) != 0) {
+        first.step(a, gate[0]);
+        second.step(b, gate[0]);
+        firstOut[0] = a.level;
+        secondOut[0] = b.level;
+        i = 1;
+    }
+    while (i < n) {
+        float last = a.lastGate;
+        const int end = quietUntil(gate, i, n, last, riseLimit, a.stage == kRelease && b.stage == kRelease);
+        a.lastGate = b.lastGate = last;
+        while (i < end) {
+            if (multiplies(a.stage) && multiplies(b.stage)) {
+                i = advanceBoth(first, second, a, b, firstOut, secondOut, i, end);
+            } else if (!multiplies(a.stage)) {
+                const int next = first.advance(a, firstOut, i, end, true);
+                second.advance(b, secondOut, i, next, false);
+                i = next;
+            } else {
+                const int next = second.advance(b, secondOut, i, end, true);
+                first.advance(a, firstOut, i, next, false);
+                i = next;
+            }
+        }
+        if (end == n)
+            break;
+        first.step(a, gate[end]);
+        second.step(b, gate[end]);
+        firstOut[end] = a.level;
+        secondOut[end] = b.level;
+        i = end + 1;
     }
     first.end(a);
     second.end(b);

@@ -38,6 +38,9 @@ private:
     Run begin();
     void end(const Run& run);
     void step(Run& run, float gate) const;
+    int advance(Run& run, float* out, int i, int end, bool stopAtChange) const;
+    static int advanceBoth(Envelope& first, Envelope& second, Run& a, Run& b, float* firstOut, float* secondOut, int i,
+                           int end);
 
     float sampleRate = 44100.0f;
     float inverseSampleRate = 1.0f / 44100.0f;

@@ -225,7 +225,8 @@ TEST(MatchesReference, EnvelopeGivesTheSameBitsInEveryBlockPattern)
 }
 
 // Two envelopes on one gate in one loop, each with times of its own, against
-// two plain ones.
+// two plain ones. The first starts out holding a gate the second never saw,
+// so the pair begins with envelopes that last saw different gates.
 TEST(MatchesReference, EnvelopePairGivesTheSameBitsInEveryBlockPattern)
 {
     const auto session = envelopeSession();
@@ -233,6 +234,10 @@ TEST(MatchesReference, EnvelopePairGivesTheSameBitsInEveryBlockPattern)
         Envelope fast[2];
         reference::ReferenceEnvelope plain[2];
         Jitter jitter;
+        const Signal leadIn = generate(300, [](std::size_t i, Jitter&) { return i == 0 ? 2.0f : 1.0f; }, jitter);
+        session[0].applyFast(fast[0]);
+        session[0].applyReference(plain[0]);
+        ASSERT_EQ(firstDifference(run(fast[0], {&leadIn}, pattern), run(plain[0], {&leadIn}, pattern)), -1);
         for (std::size_t k = 0; k < session.size(); ++k) {
             const auto& seg = session[k];
             const auto& other = session[(k + 3) % session.size()];
