@@ -123,20 +123,20 @@ using Doubles = double __attribute__((vector_size(16)));
 using lanes::load;
 using lanes::store;
 
-// Nearest integer, ties to even, as lrint gives under the default rounding
-// mode, in lanes. NaN and values beyond the int32 range are pinned to its ends
-// (the table lookup clamps them to its ends either way); then adding and
-// removing 2^23 with the sign of x rounds, and from 2^23 on every float is an
-// integer already.
-[[gnu::always_inline]] inline Ints roundLanesTiesToEven(Floats x)
+// The table step of a position: the nearest integer, ties to even, as lrint
+// gives under the default rounding mode, held to the table. Clamping first
+// gives the same step for every position, NaN included (to step 0), and
+// leaves a range where adding 1.5 * 2^23 rounds to an integer in the low bits.
+[[gnu::always_inline]] inline Ints stepLanes(Floats x)
 {
-    constexpr float kLimit = 2147483520.0f;
-    constexpr float kShift = 8388608.0f;
-    x = x >= -kLimit ? (x <= kLimit ? x : kLimit) : -kLimit;
-    const Floats shift = x < 0.0f ? -kShift : kShift;
-    const Floats magnitude = x < 0.0f ? -x : x;
-    const Floats rounded = magnitude < kShift ? (x + shift) - shift : x;
-    return __builtin_convertvector(rounded, Ints);
+    constexpr float kShift = 12582912.0f;
+    constexpr std::int32_t kShiftBits = 0x4B400000;
+    x = x > 0.0f ? x : 0.0f;
+    x = x < float(Dcf::kTableSize - 1) ? x : float(Dcf::kTableSize - 1);
+    const Floats shifted = x + kShift;
+    Ints bits;
+    std::memcpy(&bits, &shifted, sizeof bits);
+    return bits - kShiftBits;
 }
 
 struct CoefficientLanes {
@@ -241,7 +241,7 @@ void Dcf::process(const float* const* inputs, float* const* outputs, int n)
         alignas(32) std::int32_t index[kChunk];
         Ints moved = {};
         for (int i = 0; i < padded; i += kLanes) {
-            const Ints step = roundLanesTiesToEven(load<Floats>(position + i));
+            const Ints step = stepLanes(load<Floats>(position + i));
             store(index + i, step);
             moved |= step != cachedIndex;
         }
@@ -267,38 +267,30 @@ void Dcf::process(const float* const* inputs, float* const* outputs, int n)
                 cacheGeneration = 1;
             }
         }
-        alignas(32) float g[kChunk], c1[kChunk], c2[kChunk];
+        // Only the groups with a step not met yet compute; the recursion then
+        // reads every sample's coefficients from the cache by its step.
         for (int i = 0; i < padded; i += kLanes) {
-            int step[kLanes];
             bool known = true;
-            for (int l = 0; l < kLanes; ++l) {
-                step[l] = std::clamp(index[i + l], 0, kTableSize - 1);
-                known &= coefficientCache[step[l]].generation == cacheGeneration;
-            }
-            if (known) {
-                for (int l = 0; l < kLanes; ++l) {
-                    const CachedCoefficients& entry = coefficientCache[step[l]];
-                    g[i + l] = entry.gain;
-                    c1[i + l] = entry.a1;
-                    c2[i + l] = entry.a2;
-                }
+            for (int l = 0; l < kLanes; ++l)
+                known &= coefficientCache[index[i + l]].generation == cacheGeneration;
+            if (known)
                 continue;
-            }
             Floats w;
             for (int l = 0; l < kLanes; ++l)
-                w[l] = std::numbers::pi_v<float> * cutoffTable[step[l]];
+                w[l] = std::numbers::pi_v<float> * cutoffTable[index[i + l]];
             const CoefficientLanes c = coefficientLanes(w, resonance, highPass, normalised);
-            store(g + i, c.gain);
-            store(c1 + i, c.a1);
-            store(c2 + i, c.a2);
             for (int l = 0; l < kLanes; ++l)
-                coefficientCache[step[l]] = CachedCoefficients{c.gain[l], c.a1[l], c.a2[l], cacheGeneration};
+                coefficientCache[index[i + l]] = CachedCoefficients{c.gain[l], c.a1[l], c.a2[l], cacheGeneration};
         }
+        const CachedCoefficients& last = coefficientCache[index[count - 1]];
         cachedIndex = index[count - 1];
-        gain = g[count - 1];
-        a1 = c1[count - 1];
-        a2 = c2[count - 1];
-        const auto perSample = [&](int i) { return Coefficients{g[i], c1[i], c2[i]}; };
+        gain = last.gain;
+        a1 = last.a1;
+        a2 = last.a2;
+        const auto perSample = [&](int i) {
+            const CachedCoefficients& entry = coefficientCache[index[i]];
+            return Coefficients{entry.gain, entry.a1, entry.a2};
+        };
         if (highPass)
             runSections<true>(s, in + first, out + first, count, perSample);
         else
