@@ -38,3 +38,36 @@ BENCHMARK(dcf)
     ->Args({Dcf::kHighPass, 0, 0, kSwept})
     ->Args({Dcf::kLowPass, 90, 1, kSwept})
     ->Args({Dcf::kHighPass, 90, 1, kSwept});
+
+namespace {
+
+// The swept low-pass in host blocks of the given size: what each block costs
+// whatever its length.
+void dcfBlocks(benchmark::State& state)
+{
+    const int block = int(state.range(0));
+    Dcf filter;
+    filter.setSampleRate(44100.0f);
+    filter.set(Dcf::kCutoff, 0.5f);
+    filter.set(Dcf::kResonance, 0.9f);
+    filter.reset();
+
+    const bench::Buffer in = bench::noiseBlock();
+    bench::Buffer offset{}, out{};
+    for (int i = 0; i < bench::kBlock; ++i)
+        offset[i] = 0.4f * float(i) / bench::kBlock;
+    for (auto _ : state) {
+        for (int first = 0; first < bench::kBlock; first += block) {
+            const float* inputs[] = {in.data() + first, offset.data() + first};
+            float* outputs[] = {out.data() + first};
+            filter.process(inputs, outputs, block);
+        }
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+    }
+    bench::countSamples(state);
+}
+
+} // namespace
+
+BENCHMARK(dcfBlocks)->ArgName("block")->Arg(16)->Arg(256);

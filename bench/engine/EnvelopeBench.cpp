@@ -38,9 +38,10 @@ void envelope(benchmark::State& state)
 BENCHMARK(envelope)->ArgName("trigger")->Arg(0)->Arg(1);
 
 // The voice's two envelopes on one gate, as above, with times of their own so
-// their stages change at different samples.
+// their stages change at different samples, in host blocks of the given size.
 void envelopePair(benchmark::State& state)
 {
+    const int hostBlock = int(state.range(1));
     Envelope amp, filter;
     for (Envelope* env : {&amp, &filter}) {
         env->setSampleRate(44100.0f);
@@ -64,7 +65,8 @@ void envelopePair(benchmark::State& state)
     for (auto _ : state) {
         const int phase = block++ % 32;
         const float* gate = phase == 0 ? noteStart.data() : phase < 16 ? held.data() : released.data();
-        Envelope::processPair(amp, filter, gate, ampOut.data(), filterOut.data(), bench::kBlock);
+        for (int first = 0; first < bench::kBlock; first += hostBlock)
+            Envelope::processPair(amp, filter, gate + first, ampOut.data() + first, filterOut.data() + first, hostBlock);
         benchmark::DoNotOptimize(ampOut.data());
         benchmark::DoNotOptimize(filterOut.data());
         benchmark::ClobberMemory();
@@ -72,4 +74,4 @@ void envelopePair(benchmark::State& state)
     bench::countSamples(state);
 }
 
-BENCHMARK(envelopePair)->ArgName("trigger")->Arg(0)->Arg(1);
+BENCHMARK(envelopePair)->ArgNames({"trigger", "block"})->Args({0, 256})->Args({1, 256})->Args({0, 16});
