@@ -233,30 +233,29 @@ bool multiplies(std::int32_t stage) { return stage == Envelope::kDecay || stage 
 } // namespace
 
 // Both in decay or release: one loop, the two multiply-add chains side by
-// side, until either changes stage.
+// side, until a decay reaches its sustain level. Releases never end on their
+// own, so their loops test nothing.
+template <bool DecayA, bool DecayB>
 int Envelope::advanceBoth(Envelope& first, Envelope& second, Run& a, Run& b, float* firstOut, float* secondOut,
                           int i, int end)
 {
-    // Release never ends on its own: no value is at or below a NaN.
-    constexpr float kNever = std::numeric_limits<float>::quiet_NaN();
-    const float factorA = a.stage == kDecay ? first.decayFactor : first.releaseFactor;
-    const float factorB = b.stage == kDecay ? second.decayFactor : second.releaseFactor;
-    const float floorA = a.stage == kDecay ? first.sustainLevel : kNever;
-    const float floorB = b.stage == kDecay ? second.sustainLevel : kNever;
+    const float factorA = DecayA ? first.decayFactor : first.releaseFactor;
+    const float factorB = DecayB ? second.decayFactor : second.releaseFactor;
+    const float sustainA = first.sustainLevel, sustainB = second.sustainLevel;
     const float offsetA = a.offset, offsetB = b.offset;
     float valueA = a.level, valueB = b.level;
     for (; i < end; ++i) {
         valueA = valueA * factorA + offsetA;
         valueB = valueB * factorB + offsetB;
-        const bool doneA = valueA <= floorA;
-        const bool doneB = valueB <= floorB;
+        const bool doneA = DecayA && valueA <= sustainA;
+        const bool doneB = DecayB && valueB <= sustainB;
         if (doneA || doneB) {
             if (doneA) {
-                valueA = floorA;
+                valueA = sustainA;
                 a.stage = kSustain;
             }
             if (doneB) {
-                valueB = floorB;
+                valueB = sustainB;
                 b.stage = kSustain;
             }
             firstOut[i] = valueA;
@@ -294,7 +293,9 @@ void Envelope::processPair(Envelope& first, Envelope& second, const float* gate,
         a.lastGate = b.lastGate = last;
         while (i < end) {
             if (multiplies(a.stage) && multiplies(b.stage)) {
-                i = advanceBoth(first, second, a, b, firstOut, secondOut, i, end);
+                const auto both = a.stage == kDecay ? (b.stage == kDecay ? &advanceBoth<true, true> : &advanceBoth<true, false>)
+                                                    : (b.stage == kDecay ? &advanceBoth<false, true> : &advanceBoth<false, false>);
+                i = both(first, second, a, b, firstOut, secondOut, i, end);
             } else if (!multiplies(a.stage)) {
                 const int next = first.advance(a, firstOut, i, end, true);
                 second.advance(b, secondOut, i, next, false);

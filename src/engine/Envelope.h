@@ -39,6 +39,7 @@ private:
     void end(const Run& run);
     void step(Run& run, float gate) const;
     int advance(Run& run, float* out, int i, int end, bool stopAtChange) const;
+    template <bool DecayA, bool DecayB>
     static int advanceBoth(Envelope& first, Envelope& second, Run& a, Run& b, float* firstOut, float* secondOut, int i,
                            int end);
 

@@ -204,6 +204,10 @@ std::vector<EnvelopeSegment> envelopeSession()
     std::vector<EnvelopeSegment> s;
     s.push_back(segment("long held notes", times(0.01f, 0.1f, 0.5f, 0.2f, 0.0f), 60000, notes(20000, 15000)));
     s.push_back(segment("short notes, sustain at zero", times(0.001f, 0.01f, 0.0f, 0.05f, 0.0f), 30000, notes(900, 500)));
+    // The gate reopened during the release without a new note: only an
+    // envelope that retriggers leaves its release.
+    s.push_back(segment("gate reopened in the release", times(0.003f, 0.04f, 0.6f, 0.2f, 1.0f), 30000,
+                        [](std::size_t i, Jitter&) { const std::size_t t = i % 6000; return t == 0 ? 2.0f : (t >= 2000 && t < 3000 ? 0.0f : 1.0f); }));
     s.push_back(segment("legato retriggers fade and re-attack", times(0.005f, 0.05f, 0.7f, 0.1f, 1.0f), 40000,
                         [](std::size_t i, Jitter&) { const std::size_t t = i % 8000; return t == 0 ? 2.0f : (t % 2500 == 0 ? 0.0f : 1.0f); }));
     s.push_back(segment("legato without retrigger", times(0.005f, 0.05f, 0.7f, 0.1f, 0.0f), 20000,
