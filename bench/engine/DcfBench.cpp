@@ -71,3 +71,34 @@ void dcfBlocks(benchmark::State& state)
 } // namespace
 
 BENCHMARK(dcfBlocks)->ArgName("block")->Arg(16)->Arg(256);
+
+namespace {
+
+// The cutoff automated: a new value every block, so the smoother never
+// settles and every block starts with the remembered coefficients stale.
+void dcfAutomated(benchmark::State& state)
+{
+    Dcf filter;
+    filter.setSampleRate(44100.0f);
+    filter.set(Dcf::kResonance, 0.5f);
+    filter.set(Dcf::kCutoff, 0.3f);
+    filter.reset();
+
+    const bench::Buffer in = bench::noiseBlock();
+    const bench::Buffer offset{};
+    bench::Buffer out{};
+    const float* inputs[] = {in.data(), offset.data()};
+    float* outputs[] = {out.data()};
+    int block = 0;
+    for (auto _ : state) {
+        filter.set(Dcf::kCutoff, 0.3f + 0.4f * float(block++ % 64) / 64.0f);
+        filter.process(inputs, outputs, bench::kBlock);
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+    }
+    bench::countSamples(state);
+}
+
+} // namespace
+
+BENCHMARK(dcfAutomated);

@@ -45,8 +45,14 @@ constexpr float kOutputLimit = 27500.0f;
 // host announces its rate.
 Dcf::Dcf() { buildCutoffTable(); }
 
+// The remembered coefficients depend on the type, the resonance and the norm
+// alone: only a change to one of them makes them stale. The cutoff reaches
+// them through the step, which each sample looks up anew, and hosts send
+// settings again unchanged.
 void Dcf::set(int selector, float value)
 {
+    const std::int32_t oldType = type;
+    const float oldInverseQ = inverseQ, oldNorm = norm;
     switch (selector) {
     case kType: type = value > 0.5f ? kHighPass : kLowPass; break;
     case kCutoff: cutoff = value; break;
@@ -54,7 +60,8 @@ void Dcf::set(int selector, float value)
     case kNorm: norm = value > 0.5f ? 1.0f : 0.0f; break;
     default: break;
     }
-    dirty = 1;
+    if (type != oldType || std::memcmp(&inverseQ, &oldInverseQ, sizeof inverseQ) != 0 || norm != oldNorm)
+        dirty = 1;
 }
 
 void Dcf::setSampleRate(float rate)
