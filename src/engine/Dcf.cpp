@@ -89,8 +89,9 @@ void Dcf::buildCutoffTable()
     }
 }
 
-template <bool HighPass, typename CoefficientsAt>
-[[gnu::always_inline]] inline void Dcf::runSections(Sections& s, const float* in, float* out, int n, CoefficientsAt at)
+template <bool HighPass, typename CoefficientsAt, typename Alongside>
+[[gnu::always_inline]] inline void Dcf::runSections(Sections& s, const float* in, float* out, int n, CoefficientsAt at,
+                                                    Alongside&& along)
 {
     float sx1 = s.x1, sx2 = s.x2, su1 = s.u1, su2 = s.u2;
     float sy1 = s.y1, sy2 = s.y2, sz1 = s.z1, sz2 = s.z2;
@@ -114,6 +115,7 @@ template <bool HighPass, typename CoefficientsAt>
         sz2 = sz1;
         sz1 = sz0;
         out[i] = sz0;
+        along(i);
     }
     s = Sections{sx1, sx2, su1, su2, sy0, sy1, sy2, sz0, sz1, sz2};
 }
@@ -145,6 +147,21 @@ using lanes::store;
     std::memcpy(&bits, &shifted, sizeof bits);
     return bits - kShiftBits;
 }
+
+// The cutoff smoother for the chunk after this one, a sample per sample of
+// the recursion: its chain runs beside the sections' instead of before them.
+struct SmootherAhead {
+    float value, pole, drive;
+    float* out;
+    int count;
+    [[gnu::always_inline]] void operator()(int i)
+    {
+        if (i < count) {
+            value = value * pole + drive;
+            out[i] = value;
+        }
+    }
+};
 
 struct CoefficientLanes {
     Floats a1, a2, gain;
@@ -219,6 +236,9 @@ void Dcf::process(const float* const* inputs, float* const* outputs, int n)
     float smoothed = smoothedCutoff;
     Sections s{x1, x2, u1, u2, y0, y1, y2, z0, z1, z2};
 
+    // This chunk's smoothed cutoff when the chunk before worked it out.
+    alignas(32) float ahead[kChunk];
+    bool haveAhead = false;
     for (int first = 0; first < n; first += kChunk) {
         const int count = std::min(kChunk, n - first);
         const int padded = (count + kLanes - 1) / kLanes * kLanes;
@@ -227,7 +247,10 @@ void Dcf::process(const float* const* inputs, float* const* outputs, int n)
         // it repeats that value, and once settled (most chunks) the
         // positions read it directly.
         alignas(32) float position[kChunk];
-        if (const float settled = smoothed * pole + drive; settled == smoothed) {
+        if (haveAhead) {
+            for (int i = 0; i < count; ++i)
+                position[i] = (ahead[i] + offset[first + i]) * 8191.0f;
+        } else if (const float settled = smoothed * pole + drive; settled == smoothed) {
             for (int i = 0; i < count; ++i)
                 position[i] = (settled + offset[first + i]) * 8191.0f;
         } else {
@@ -256,12 +279,30 @@ void Dcf::process(const float* const* inputs, float* const* outputs, int n)
         for (int l = 0; l < kLanes; ++l)
             anyMoved |= moved[l] != 0;
 
+        // A smoother still moving carries on for the next chunk beside this
+        // one's recursion; the last chunk of the block leaves it be.
+        const int nextCount = std::min(kChunk, n - first - count);
+        haveAhead = nextCount > 0 && smoothed * pole + drive != smoothed;
+        const auto recurse = [&](auto at) {
+            if (haveAhead) {
+                SmootherAhead along{smoothed, pole, drive, ahead, nextCount};
+                if (highPass)
+                    runSections<true>(s, in + first, out + first, count, at, along);
+                else
+                    runSections<false>(s, in + first, out + first, count, at, along);
+                smoothed = along.value;
+            } else {
+                const auto nothing = [](int) {};
+                if (highPass)
+                    runSections<true>(s, in + first, out + first, count, at, nothing);
+                else
+                    runSections<false>(s, in + first, out + first, count, at, nothing);
+            }
+        };
+
         if (!anyMoved) {
             const Coefficients held{gain, a1, a2};
-            if (highPass)
-                runSections<true>(s, in + first, out + first, count, [&](int) { return held; });
-            else
-                runSections<false>(s, in + first, out + first, count, [&](int) { return held; });
+            recurse([&](int) { return held; });
             continue;
         }
 
@@ -298,10 +339,7 @@ void Dcf::process(const float* const* inputs, float* const* outputs, int n)
             const CachedCoefficients& entry = coefficientCache[index[i]];
             return Coefficients{entry.gain, entry.a1, entry.a2};
         };
-        if (highPass)
-            runSections<true>(s, in + first, out + first, count, perSample);
-        else
-            runSections<false>(s, in + first, out + first, count, perSample);
+        recurse(perSample);
     }
 
     smoothedCutoff = smoothed;

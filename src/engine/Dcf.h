@@ -42,9 +42,10 @@ private:
     };
 
     void buildCutoffTable();
-    // The recursion over n samples, sample i with the coefficients at(i).
-    template <bool HighPass, typename CoefficientsAt>
-    static void runSections(Sections& s, const float* in, float* out, int n, CoefficientsAt at);
+    // The recursion over n samples, sample i with the coefficients at(i),
+    // calling along(i) after each.
+    template <bool HighPass, typename CoefficientsAt, typename Alongside>
+    static void runSections(Sections& s, const float* in, float* out, int n, CoefficientsAt at, Alongside&& along);
 
     float cutoffTable[kTableSize] = {};
     float a1 = 0.0f;
