@@ -129,7 +129,6 @@ int quietUntil(const float* gate, int i, int n, float& last, float riseLimit, bo
     }
     for (; i < n && !opens(gate[i], gate[i - 1]); ++i) {
     }
-    i = std::min(i, n);
     last = gate[i - 1];
     return i;
 }
