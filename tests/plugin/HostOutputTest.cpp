@@ -1,6 +1,7 @@
 // What reaches the host's output buffers beyond the voice itself: no residue
 // of the engine's denormal handling, the host's own floating-point mode left
-// as it was, and the voice once per output however the host passes them.
+// as it was, the voice once per output however the host passes them, and
+// replacing or adding as the host asked.
 
 #include "PluginFixture.h"
 
@@ -84,4 +85,41 @@ TEST_F(PluginTest, SharedOrMissingOutputBufferGetsTheVoiceOnce)
     EXPECT_EQ(shared, left);
     EXPECT_EQ(onlyLeft, left);
     EXPECT_EQ(onlyRight, left);
+}
+
+// Replacing writes over whatever the host's buffers held, silence included
+// (before the first note, after the release, in every chunk of a block longer
+// than the engine's); the accumulating call adds onto it.
+TEST_F(PluginTest, ReplacingOverwritesTheHostBuffersAndAccumulatingAddsToThem)
+{
+    constexpr int n = 20000; // chunked by the engine
+    constexpr float kLeftOver = 7.0f;
+    const auto play = [](bool replacing, float fill) {
+        FakeHost host;
+        KestuUnderTest plugin(&FakeHost::callback);
+        std::vector<float> out;
+        for (int block = 0; block < 3; ++block) {
+            MidiBlock midi;
+            if (block == 1)
+                midi.noteOn(100, 60, 100).noteOff(5000, 60);
+            plugin.processEvents(midi.list());
+            std::vector<float> left(n, fill), right(n, fill);
+            float* outputs[] = {left.data(), right.data()};
+            if (replacing)
+                plugin.processReplacing(nullptr, outputs, n);
+            else
+                plugin.process(nullptr, outputs, n);
+            EXPECT_EQ(left, right);
+            out.insert(out.end(), left.begin(), left.end());
+        }
+        return out;
+    };
+    const std::vector<float> clean = play(true, 0.0f);
+    ASSERT_GT(analysis::peak(clean), 0.01);
+    EXPECT_EQ(play(true, kLeftOver), clean);
+    std::vector<float> added = clean;
+    for (float& x : added)
+        x += kLeftOver;
+    EXPECT_EQ(play(false, kLeftOver), added);
+    EXPECT_EQ(play(false, 0.0f), clean);
 }
