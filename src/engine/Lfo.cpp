@@ -114,6 +114,9 @@ namespace {
         if (_mm_movemask_ps(__m128(restarts)) != 0)
             break;
     }
+    for (; i + 4 <= n; i += 4)
+        if (_mm_movemask_ps(__m128(restartsIn(i))) != 0)
+            break;
     for (; i < n; ++i)
         if (gate[i] - gate[i - 1] > rise)
             break;
@@ -128,8 +131,8 @@ template <bool Writes>
 [[gnu::always_inline]] inline float advanceRamp(float p, float increment, float* out, int i, int end)
 {
     while (i < end) {
-        const ramp::Stride stride = ramp::strideFrom(p, increment);
-        const int k = int(std::min<std::int64_t>(stride.steps, end - i));
+        const ramp::Stride stride = ramp::strideFrom(p, increment, end - i);
+        const int k = int(stride.steps);
         if (k == 0) {
             p = step(p, increment);
             if constexpr (Writes)
@@ -191,8 +194,8 @@ void Lfo::processRandom(float* out, int n)
     float p = phase;
     float value = randomValue;
     for (int i = 0; i < n;) {
-        const ramp::Stride stride = ramp::strideFrom(p, increment);
-        const int k = int(std::min<std::int64_t>(stride.steps, n - i));
+        const ramp::Stride stride = ramp::strideFrom(p, increment, n - i);
+        const int k = int(stride.steps);
         if (k > 0) {
             // No wrap inside a stride: the value holds.
             p = std::bit_cast<float>(std::bit_cast<std::int32_t>(p) + k * stride.bitsPerStep);

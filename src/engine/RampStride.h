@@ -26,10 +26,10 @@ struct Stride {
 // Enough steps for any block when the ramp does not move at all.
 constexpr std::int64_t kUnbounded = std::int64_t(1) << 40;
 
-/// The stride from p for increments of 0 up to 1. Only binades from 2^-63 up
-/// to (not including) 1 qualify: the ramp wraps at 1, and near zero the
-/// binades are crossed in a step or two anyway.
-inline Stride strideFrom(float p, float increment)
+/// The stride from p for increments of 0 up to 1, at most `wanted` steps
+/// long. Only binades from 2^-63 up to (not including) 1 qualify: the ramp
+/// wraps at 1, and near zero the binades are crossed in a step or two anyway.
+inline Stride strideFrom(float p, float increment, std::int64_t wanted = kUnbounded)
 {
     constexpr int kLowestExponent = 64; // biased: 2^-63
     constexpr int kExponentOfOne = 127;
@@ -54,17 +54,17 @@ inline Stride strideFrom(float p, float increment)
     // Under half an ulp the sum rounds back to p, except at the bottom of a
     // magnitude below zero, where it falls into the finer binade beneath.
     if (m == 0)
-        return {0, bits >= 0 || magnitude > binadeStart ? kUnbounded : 0};
-    if (bits >= 0) {
-        // The sum must round below the next binade: p + m ulps at most its
-        // last float.
-        const std::int32_t last = binadeStart + (1 << 23) - 1;
-        return {m, (last - magnitude) / m};
-    }
-    // The exact sum must stay at or above the binade's smallest magnitude,
-    // where the spacing halves: with up to half an ulp more taken than m,
-    // the rounded magnitude keeps one ulp above it.
-    return {-m, std::max<std::int32_t>(0, magnitude - binadeStart - 1) / m};
+        return {0, bits >= 0 || magnitude > binadeStart ? wanted : 0};
+    // The ulps the ramp may move before it must step serially. Rising, the
+    // sum must round below the next binade: p + m ulps at most its last
+    // float. Below zero the exact sum must stay at or above the binade's
+    // smallest magnitude, where the spacing halves: with up to half an ulp
+    // more taken than m, the rounded magnitude keeps one ulp above it.
+    const std::int32_t room =
+        bits >= 0 ? binadeStart + (1 << 23) - 1 - magnitude : std::max<std::int32_t>(0, magnitude - binadeStart - 1);
+    // Mostly the whole request fits, and the division is not needed.
+    const std::int64_t steps = wanted * m <= room ? wanted : room / m;
+    return {bits >= 0 ? m : -m, steps};
 }
 
 } // namespace ramp
