@@ -49,13 +49,21 @@ TEST_F(PluginTest, NothingAtTheBlockRateWithTheCutoffAtZero)
     EXPECT_LT(analysis::toDb(analysis::peak(out, kLength)), -120.0);
 }
 
+// Whether the host flushes denormals already, partly or not at all.
 TEST_F(PluginTest, HostFloatingPointModeIsLeftAsItWas)
 {
-    const unsigned hostMode = _mm_getcsr();
-    MidiBlock midi;
-    midi.noteOn(0, 60, 100);
-    render(midi, 512);
-    EXPECT_EQ(_mm_getcsr(), hostMode);
+    const unsigned original = _mm_getcsr();
+    constexpr unsigned kFlushToZero = 0x8000, kDenormalsAreZero = 0x0040;
+    for (const unsigned flags : {0u, kFlushToZero, kDenormalsAreZero, kFlushToZero | kDenormalsAreZero}) {
+        const unsigned hostMode = (original & ~(kFlushToZero | kDenormalsAreZero)) | flags;
+        _mm_setcsr(hostMode);
+        MidiBlock midi;
+        midi.noteOn(0, 60, 100);
+        render(midi, 512);
+        const unsigned after = _mm_getcsr();
+        _mm_setcsr(original);
+        EXPECT_EQ(after, hostMode) << "host flags " << flags;
+    }
 }
 
 // Some hosts hand one buffer for both outputs (or only one): the voice is
