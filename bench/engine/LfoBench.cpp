@@ -9,7 +9,7 @@ void lfo(benchmark::State& state)
 {
     Lfo osc;
     osc.set(Lfo::kWaveform, float(state.range(0)));
-    osc.set(Lfo::kMode, 1.0f);
+    osc.set(Lfo::kMode, float(state.range(1)));
     osc.set(Lfo::kSpeed, 20.0f);
     osc.setSampleRate(44100.0f);
 
@@ -31,10 +31,10 @@ void pwmDepth(benchmark::State& state)
 } // namespace
 
 BENCHMARK(lfo)
-    ->ArgName("waveform")
-    ->Arg(Lfo::kSine)
-    ->Arg(Lfo::kSaw)
-    ->Arg(Lfo::kTriangle)
-    ->Arg(Lfo::kSquare)
-    ->Arg(Lfo::kRandom);
+    ->ArgNames({"waveform", "restart"})
+    ->Args({Lfo::kSine, 0})->Args({Lfo::kSine, 1})
+    ->Args({Lfo::kSaw, 1})
+    ->Args({Lfo::kTriangle, 1})
+    ->Args({Lfo::kSquare, 1})
+    ->Args({Lfo::kRandom, 1});
 BENCHMARK(pwmDepth);

@@ -179,14 +179,16 @@ __attribute__((target("avx2"))) inline void kernelsAvx2(const Floats4* x, const 
         unsure |= productUnsure(product.v[j], product.v[j] - q.v[j]);
     }
     if (__builtin_expect(unsure, 0)) {
-        q = w / kTwoPiD;
         for (int j = 0; j < N; ++j)
-            q.v[j] = Doubles4(_mm256_round_pd(__m256d(q.v[j]), _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC));
+            q.v[j] = Doubles4(_mm256_round_pd(__m256d(w.v[j] / kTwoPiD), _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC));
     }
-    const Wide<N> remainder = w - q * kTwoPiD;
+    // The remainder vector by vector, not through the Wide operators: q is set
+    // on two paths, so it lives on the stack, and handing it whole to an
+    // operator copied it there in 16-byte halves that the 32-byte loads after
+    // could not forward from, a stall on every pulse step.
     Wide<N> r;
     for (int j = 0; j < N; ++j) {
-        const __m256d m = __m256d(remainder.v[j]);
+        const __m256d m = __m256d(w.v[j] - q.v[j] * kTwoPiD);
         const __m256d wrapped = _mm256_blendv_pd(
             _mm256_blendv_pd(m, m - kTwoPiD, _mm256_cmp_pd(m, _mm256_set1_pd(kTwoPiD), _CMP_GE_OQ)), m + kTwoPiD,
             _mm256_cmp_pd(m, _mm256_setzero_pd(), _CMP_LT_OQ));

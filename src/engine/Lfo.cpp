@@ -1,6 +1,13 @@
 #include "engine/Lfo.h"
 
+#include "engine/RampStride.h"
 #include "engine/TaylorSeries.h"
+#include "engine/VectorLanes.h"
+
+#include <immintrin.h>
+
+#include <algorithm>
+#include <bit>
 
 #include <cmath>
 #include <cstdint>
@@ -62,7 +69,90 @@ void Lfo::advance(const float* const* inputs, int n)
         runPhase<false>(inputs[0], nullptr, n);
 }
 
-// The phase ramp, into out when Writes.
+namespace {
+
+// One serial step of the ramp, wrapping at 1.
+[[gnu::always_inline]] inline float step(float p, float increment)
+{
+    p = p + increment;
+    return p >= 1.0f ? p - 2.0f : p;
+}
+
+// The k values of a stride from the phase with these bits, four lanes of
+// bit patterns at a time.
+[[gnu::always_inline]] inline void writeStride(std::int32_t bits, std::int32_t bitsPerStep, float* out, int k)
+{
+    using Ints = std::int32_t __attribute__((vector_size(16)));
+    constexpr Ints kFirstSteps = {1, 2, 3, 4};
+    Ints v = bits + kFirstSteps * bitsPerStep;
+    const Ints fourSteps = Ints{} + 4 * bitsPerStep;
+    int j = 0;
+    for (; j + 4 <= k; j += 4) {
+        lanes::store(out + j, v);
+        v += fourSteps;
+    }
+    for (; j < k; ++j)
+        out[j] = std::bit_cast<float>(bits + (j + 1) * bitsPerStep);
+}
+
+// The first sample from i on whose gate rises by more than `rise` over the
+// one before (lastGate before i), or n; lastGate is left at the gate before
+// that sample. Notes are rare, so sixteen rises are compared at a time.
+[[gnu::always_inline]] inline int nextRestart(const float* gate, int i, int n, float rise, float& lastGate)
+{
+    using Floats4 = float __attribute__((vector_size(16)));
+    using Ints4 = std::int32_t __attribute__((vector_size(16)));
+    if (i == n)
+        return n;
+    if (gate[i] - lastGate > rise)
+        return i;
+    const auto restartsIn = [&](int at) {
+        return lanes::load<Floats4>(gate + at) - lanes::load<Floats4>(gate + at - 1) > rise;
+    };
+    for (++i; i + 16 <= n; i += 16) {
+        const Ints4 restarts = restartsIn(i) | restartsIn(i + 4) | restartsIn(i + 8) | restartsIn(i + 12);
+        if (_mm_movemask_ps(__m128(restarts)) != 0)
+            break;
+    }
+    for (; i + 4 <= n; i += 4)
+        if (_mm_movemask_ps(__m128(restartsIn(i))) != 0)
+            break;
+    for (; i < n; ++i)
+        if (gate[i] - gate[i - 1] > rise)
+            break;
+    lastGate = gate[i - 1];
+    return i;
+}
+
+// The ramp over samples [i, end) from p, into out when Writes: strides where
+// they reach, serial steps where the ramp crosses a binade or wraps. Returns
+// the last sample's phase.
+template <bool Writes>
+[[gnu::always_inline]] inline float advanceRamp(float p, float increment, float* out, int i, int end)
+{
+    while (i < end) {
+        const ramp::Stride stride = ramp::strideFrom(p, increment, end - i);
+        const int k = int(stride.steps);
+        if (k == 0) {
+            p = step(p, increment);
+            if constexpr (Writes)
+                out[i] = p;
+            ++i;
+            continue;
+        }
+        const std::int32_t bits = std::bit_cast<std::int32_t>(p);
+        if constexpr (Writes)
+            writeStride(bits, stride.bitsPerStep, out + i, k);
+        p = std::bit_cast<float>(bits + k * stride.bitsPerStep);
+        i += k;
+    }
+    return p;
+}
+
+} // namespace
+
+// The phase ramp, into out when Writes. In restart mode the block splits at
+// the samples that restart it.
 template <bool Writes>
 void Lfo::runPhase(const float* gate, float* out, int n)
 {
@@ -73,18 +163,23 @@ void Lfo::runPhase(const float* gate, float* out, int n)
     const float increment = phaseIncrement;
     float p = phase;
     float lastGate = previousGate;
-    for (int i = 0; i < n; ++i) {
+    // A note from silence rises the gate by 2, a legato note by 1.
+    const float restartRise = restartOnLegato ? 0.5f : 1.5f;
+    for (int i = 0; i < n;) {
+        int end = n;
         if (restartMode) {
-            const float rise = gate[i] - lastGate;
-            if (rise > 1.5f || (rise > 0.5f && restartOnLegato))
-                p = -1.0f;
-            lastGate = gate[i];
+            end = nextRestart(gate, i, n, restartRise, lastGate);
+            if (end == i) {
+                lastGate = gate[i];
+                p = step(-1.0f, increment);
+                if constexpr (Writes)
+                    out[i] = p;
+                ++i;
+                continue;
+            }
         }
-        p = p + increment;
-        if (p >= 1.0f)
-            p = p - 2.0f;
-        if constexpr (Writes)
-            out[i] = p;
+        p = advanceRamp<Writes>(p, increment, out, i, end);
+        i = end;
     }
     phase = p;
     previousGate = lastGate;
@@ -98,7 +193,17 @@ void Lfo::processRandom(float* out, int n)
     const float increment = phaseIncrement;
     float p = phase;
     float value = randomValue;
-    for (int i = 0; i < n; ++i) {
+    for (int i = 0; i < n;) {
+        const ramp::Stride stride = ramp::strideFrom(p, increment, n - i);
+        const int k = int(stride.steps);
+        if (k > 0) {
+            // No wrap inside a stride: the value holds.
+            p = std::bit_cast<float>(std::bit_cast<std::int32_t>(p) + k * stride.bitsPerStep);
+            if constexpr (Writes)
+                std::fill(out + i, out + i + k, value);
+            i += k;
+            continue;
+        }
         p = p + increment;
         if (p >= 1.0f) {
             p = p - 2.0f;
@@ -108,6 +213,7 @@ void Lfo::processRandom(float* out, int n)
         }
         if constexpr (Writes)
             out[i] = value;
+        ++i;
     }
     phase = p;
     randomValue = value;

@@ -28,41 +28,62 @@ struct VoiceInputs {
     const float* c;
 };
 
+// Into one output: added, or written over what the host left there.
+template <bool Replace>
+[[gnu::always_inline]] inline void put(float& out, float s)
+{
+    if constexpr (Replace)
+        out = s;
+    else
+        out += s;
+}
+
 // Restrict-qualified: the host's buffers are not the engine's, and the two
 // outputs are apart here, so the vector loops need no overlap checks.
-template <typename Sample>
-void addOnce(const float* __restrict x, const float* __restrict e, const float* __restrict c,
+template <bool Replace, typename Sample>
+void intoOne(const float* __restrict x, const float* __restrict e, const float* __restrict c,
              float* __restrict out, int n, Sample sample)
 {
     for (int i = 0; i < n; ++i)
-        out[i] += sample(x[i], e[i], c[i]);
+        put<Replace>(out[i], sample(x[i], e[i], c[i]));
 }
 
-template <typename Sample>
-void addTwice(const float* __restrict x, const float* __restrict e, const float* __restrict c,
-              float* __restrict left, float* __restrict right, int n, Sample sample)
+template <bool Replace, typename Sample>
+void intoTwo(const float* __restrict x, const float* __restrict e, const float* __restrict c,
+             float* __restrict left, float* __restrict right, int n, Sample sample)
 {
     for (int i = 0; i < n; ++i) {
         const float s = sample(x[i], e[i], c[i]);
-        left[i] += s;
-        right[i] += s;
+        put<Replace>(left[i], s);
+        put<Replace>(right[i], s);
     }
 }
 
-// Adds the voice into both outputs, or once when the host handed the same
-// buffer (or only one) for both: the voice must not come out twice as loud.
-template <typename Sample>
-void addVoice(const VoiceInputs& in, float* left, float* right, int n, Sample sample)
+// The voice into both outputs, or once when the host handed the same buffer
+// (or only one) for both: added twice it would come out twice as loud.
+template <bool Replace, typename Sample>
+void putVoice(const VoiceInputs& in, float* left, float* right, int n, Sample sample)
 {
     if (right == nullptr || right == left)
-        addOnce(in.x, in.e, in.c, left, n, sample);
+        intoOne<Replace>(in.x, in.e, in.c, left, n, sample);
     else
-        addTwice(in.x, in.e, in.c, left, right, n, sample);
+        intoTwo<Replace>(in.x, in.e, in.c, left, right, n, sample);
 }
 
 } // namespace
 
 void OutputAmp::process(const float* const* inputs, float* const* outputs, int n)
+{
+    render<false>(inputs, outputs, n);
+}
+
+void OutputAmp::processReplacing(const float* const* inputs, float* const* outputs, int n)
+{
+    render<true>(inputs, outputs, n);
+}
+
+template <bool Replace>
+void OutputAmp::render(const float* const* inputs, float* const* outputs, int n)
 {
     const VoiceInputs in{inputs[0], inputs[1], inputs[2]};
     float* left = outputs[0];
@@ -72,17 +93,17 @@ void OutputAmp::process(const float* const* inputs, float* const* outputs, int n
     const float d = velocityDepth;
     if (!velocityOn) {
         const float fixedGain = gain * 0.8f;
-        addVoice(in, left, right, n, [=](float x, float e, float) { return x * e * fixedGain; });
+        putVoice<Replace>(in, left, right, n, [=](float x, float e, float) { return x * e * fixedGain; });
     } else if (d > 0.0f) {
         const float rest = 1.0f - d;
-        addVoice(in, left, right, n, [=](float x, float e, float c) { return (c * d + rest) * e * x * gain; });
+        putVoice<Replace>(in, left, right, n, [=](float x, float e, float c) { return (c * d + rest) * e * x * gain; });
     } else if (d == 0.0f) {
-        addVoice(in, left, right, n, [=](float x, float e, float) { return e * x * gain; });
+        putVoice<Replace>(in, left, right, n, [=](float x, float e, float) { return e * x * gain; });
     } else {
         // Inverted response: soft notes louder.
         const float depth = std::fabs(d);
         const float rest = 1.0f - depth;
-        addVoice(in, left, right, n,
-                 [=](float x, float e, float c) { return (depth * (1.0f - c) + rest) * e * x * gain; });
+        putVoice<Replace>(in, left, right, n,
+                          [=](float x, float e, float c) { return (depth * (1.0f - c) + rest) * e * x * gain; });
     }
 }

@@ -13,8 +13,18 @@
 class DenormalsFlushed {
 public:
 #ifdef KESTU_HAS_MXCSR
-    DenormalsFlushed() : saved(_mm_getcsr()) { _mm_setcsr(saved | kFlushToZero | kDenormalsAreZero); }
-    ~DenormalsFlushed() { _mm_setcsr(saved); }
+    // Writing the control register is slow next to a small block, so a host
+    // that flushes already (many do) is left alone.
+    DenormalsFlushed() : saved(_mm_getcsr())
+    {
+        if (const unsigned flushing = saved | kFlushToZero | kDenormalsAreZero; flushing != saved)
+            _mm_setcsr(flushing);
+    }
+    ~DenormalsFlushed()
+    {
+        if ((saved & (kFlushToZero | kDenormalsAreZero)) != (kFlushToZero | kDenormalsAreZero))
+            _mm_setcsr(saved);
+    }
 #else
     DenormalsFlushed() = default;
 #endif

@@ -45,7 +45,7 @@ void Voice::resetFilter()
     dcf.reset();
 }
 
-void Voice::render(const Sources& sources, float* left, float* right, int n)
+void Voice::render(const Sources& sources, float* left, float* right, int n, Into into)
 {
     glide.process(glideWiring.inputs, glideWiring.outputs, n);
     // An LFO nobody reads only moves on, to be in phase when a depth comes
@@ -83,6 +83,9 @@ void Voice::render(const Sources& sources, float* left, float* right, int n)
     if (left != nullptr) {
         outputAmpWiring.outputs[0] = left;
         outputAmpWiring.outputs[1] = right;
-        outputAmp.process(outputAmpWiring.inputs, outputAmpWiring.outputs, n);
+        if (into == Into::kReplace)
+            outputAmp.processReplacing(outputAmpWiring.inputs, outputAmpWiring.outputs, n);
+        else
+            outputAmp.process(outputAmpWiring.inputs, outputAmpWiring.outputs, n);
     }
 }

@@ -33,9 +33,12 @@ public:
     void resetEnvelopes();
     void resetFilter();
 
-    // Runs the chain over n samples and adds the voice into both outputs
-    // (either may be null).
-    void render(const Sources& sources, float* left, float* right, int n);
+    // How the voice reaches the host's outputs.
+    enum class Into { kAdd, kReplace };
+
+    // Runs the chain over n samples and adds the voice into both outputs, or
+    // writes it over them (either may be null).
+    void render(const Sources& sources, float* left, float* right, int n, Into into = Into::kAdd);
 
     Glide glide;
     PitchMod pitchMod[3];

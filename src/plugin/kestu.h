@@ -125,8 +125,11 @@ protected:
     void applySampleRate(float rate);
     std::int32_t idleStartValue() const;
 
+    // The block, added into the outputs or written over them.
+    void render(float** outputs, int n, Voice::Into into);
     // Renders one stretch of at most engineBlockSize samples.
-    void processChunk(float** outputs, int offset, int n, std::size_t firstEvent, std::size_t lastEvent);
+    void processChunk(float** outputs, int offset, int n, std::size_t firstEvent, std::size_t lastEvent,
+                      Voice::Into into);
 
     ProgramBank programs;
 

@@ -5,9 +5,11 @@
 #include "engine/Dcf.h"
 #include "engine/Envelope.h"
 #include "engine/Glide.h"
+#include "engine/Lfo.h"
 #include "reference/ReferenceDcf.h"
 #include "reference/ReferenceEnvelope.h"
 #include "reference/ReferenceGlide.h"
+#include "reference/ReferenceLfo.h"
 #include "reference/ReferenceOscillator.h"
 
 #include <gtest/gtest.h>
@@ -372,6 +374,82 @@ TEST(MatchesReference, GlideGivesTheSameBitsInEveryBlockPattern)
     expectSameBits(glideSession(), [](const auto& fast, const auto& plain) {
         return sameBits(fast.currentPitch(), plain.currentPitch()) && fast.currentCounter() == plain.currentCounter();
     });
+}
+
+// ---------------------------------------------------------------------------
+
+// The LFO as the voice drives it: on alternate blocks only moved on (advance)
+// while nothing reads it, the rest processed; the moved-on stretch is
+// written as zeros, so any drift shows in the processed blocks after it.
+template <typename Module>
+struct AlternatelyAdvanced {
+    Module lfo;
+    bool advanceNext = false;
+
+    void set(int selector, float value) { lfo.set(selector, value); }
+    void setSampleRate(float rate) { lfo.setSampleRate(rate); }
+    void process(const float* const* inputs, float* const* outputs, int n)
+    {
+        advanceNext = !advanceNext;
+        if (!advanceNext) {
+            lfo.process(inputs, outputs, n);
+            return;
+        }
+        if constexpr (requires { lfo.advance(inputs, n); }) {
+            lfo.advance(inputs, n);
+        } else {
+            std::vector<float> unread(static_cast<std::size_t>(n));
+            float* scratch[] = {unread.data()};
+            lfo.process(inputs, scratch, n);
+        }
+        std::fill(outputs[0], outputs[0] + n, 0.0f);
+    }
+};
+
+using LfoSegment = Segment<AlternatelyAdvanced<Lfo>, AlternatelyAdvanced<reference::ReferenceLfo>>;
+
+// Every waveform, free and restarted by notes, at rates and speeds whose
+// ramps cross every binade, wrap often or hardly move, and increments that
+// tie with half an ulp of some binade (rate 32768, speed 3 x 2^-16 Hz gives
+// 3 x 2^-30 per sample).
+std::vector<LfoSegment> lfoSession()
+{
+    auto segment = [](std::string name, float rate, float waveform, float mode, float trigger, float speed,
+                      std::size_t length, std::size_t notePeriod) {
+        const auto setup = [=](auto& l) {
+            l.setSampleRate(rate);
+            l.set(0, waveform);
+            l.set(1, mode);
+            l.set(3, trigger);
+            l.set(2, speed);
+        };
+        // A note every `notePeriod` samples, from silence every third one.
+        const auto gate = [=](std::size_t i, Jitter&) {
+            const std::size_t t = i % notePeriod;
+            const bool fresh = (i / notePeriod) % 3 == 0;
+            return t == 0 ? (fresh ? 2.0f : 1.0f) : (fresh && t + 40 > notePeriod ? 0.0f : 1.0f);
+        };
+        return LfoSegment{std::move(name), setup, setup, length, gate, [](std::size_t, Jitter&) { return 0.0f; }};
+    };
+    std::vector<LfoSegment> s;
+    const float tie = 3.0f / 65536.0f;
+    for (float waveform : {0.0f, 1.0f, 2.0f, 3.0f, 4.0f, 7.0f}) {
+        const std::string w = "waveform " + std::to_string(int(waveform));
+        s.push_back(segment(w + ", free, 2.3 Hz", 44100.0f, waveform, 0.0f, 0.0f, 2.3f, 60000, 5000));
+        s.push_back(segment(w + ", restarted, 7 Hz", 48000.0f, waveform, 1.0f, 0.0f, 7.0f, 30000, 1777));
+        s.push_back(segment(w + ", restarted on legato too, 0.05 Hz", 8000.0f, waveform, 1.0f, 1.0f, 0.05f, 20000, 999));
+        s.push_back(segment(w + ", fast, 384k", 384000.0f, waveform, 0.0f, 0.0f, 40.0f, 40000, 3000));
+        s.push_back(segment(w + ", half-ulp ties", 32768.0f, waveform, 1.0f, 0.0f, tie, 20000, 7000));
+        s.push_back(segment(w + ", standing", 44100.0f, waveform, 0.0f, 0.0f, 0.0f, 3000, 1000));
+        s.push_back(segment(w + ", far too fast", 8000.0f, waveform, 0.5f, 0.0f, 9000.0f, 3000, 300));
+        s.push_back(segment(w + ", not a number", 44100.0f, waveform, 0.0f, 0.0f, kNaN, 2000, 300));
+    }
+    return s;
+}
+
+TEST(MatchesReference, LfoGivesTheSameBitsInEveryBlockPatternProcessedOrMovedOn)
+{
+    expectSameBits(lfoSession(), [](const auto&, const auto&) { return true; });
 }
 
 } // namespace

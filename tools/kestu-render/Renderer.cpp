@@ -76,44 +76,61 @@ RenderSummary renderInto(const Options& o, EventSchedule& schedule, std::int64_t
     host.idle();
 
     const std::int64_t block = o.blockSize;
-    VstEventList events(std::max<std::size_t>(schedule.maxMessagesPerBlock(block), 1));
-    std::vector<float> interleaved(std::size_t(block) * kChannels);
     const std::int64_t idleEvery =
         std::max<std::int64_t>(1, std::int64_t(kIdleIntervalSeconds * o.sampleRate) / block);
+    // The blocks between two idle calls form a group, timed as one interval:
+    // the clock's system calls then fall between groups, not between blocks,
+    // where their kernel entries and exits would cost every small block the
+    // cache and branch state they disturb. Events are queued, and the output
+    // written, outside the interval; inside it the host only hands over the
+    // events and copies each block's output away, as any host does.
+    std::vector<VstEventList> groupEvents;
+    groupEvents.reserve(std::size_t(idleEvery));
+    for (std::int64_t b = 0; b < idleEvery; ++b)
+        groupEvents.emplace_back(std::max<std::size_t>(schedule.maxMessagesPerBlock(block), 1));
+    const std::size_t groupFrames = std::size_t(idleEvery * block);
+    std::vector<float> left(groupFrames), right(groupFrames), interleaved(groupFrames * kChannels);
     ProgressBar progress(totalFrames, o.sampleRate, !o.quiet);
 
     RenderSummary summary;
     std::chrono::steady_clock::duration busy{};
     double cpu = 0.0;
     const double clockOverhead = threadClockOverhead();
+    const int rightChannel = std::min(1, host.numOutputs() - 1);
     host.start();
-    std::int64_t blockIndex = 0;
-    for (std::int64_t start = 0; start < totalFrames; start += block, ++blockIndex) {
-        events.clear();
-        schedule.forBlock(start, block, [&](const TimedMessage& m, std::int32_t delta) {
-            events.add(delta, m.bytes, m.size);
-        });
+    for (std::int64_t start = 0; start < totalFrames; start += idleEvery * block) {
+        const std::int64_t blocks = std::min(idleEvery, (totalFrames - start + block - 1) / block);
+        for (std::int64_t b = 0; b < blocks; ++b) {
+            VstEventList& events = groupEvents[std::size_t(b)];
+            events.clear();
+            schedule.forBlock(start + b * block, block, [&](const TimedMessage& m, std::int32_t delta) {
+                events.add(delta, m.bytes, m.size);
+            });
+        }
 
         // Plug-ins are given whole blocks; the last one is cut when written.
         // The slow thread clock outside the wall clock's interval.
         const double cpu0 = threadCpuSeconds();
         const auto t0 = std::chrono::steady_clock::now();
-        host.processEvents(events.list());
-        host.process(int(block));
+        for (std::int64_t b = 0; b < blocks; ++b) {
+            host.processEvents(groupEvents[std::size_t(b)].list());
+            host.process(int(block));
+            std::copy_n(host.output(0), block, left.data() + b * block);
+            std::copy_n(host.output(rightChannel), block, right.data() + b * block);
+        }
         busy += std::chrono::steady_clock::now() - t0;
         cpu += threadCpuSeconds() - cpu0 - clockOverhead;
 
-        const float* left = host.output(0);
-        const float* right = host.output(std::min(1, host.numOutputs() - 1));
-        const std::int64_t frames = std::min(block, totalFrames - start);
+        const std::int64_t frames = std::min(blocks * block, totalFrames - start);
         for (std::int64_t i = 0; i < frames; ++i) {
-            interleaved[std::size_t(i) * 2] = left[i];
-            interleaved[std::size_t(i) * 2 + 1] = right[i];
-            summary.peak = std::max({summary.peak, double(std::fabs(left[i])), double(std::fabs(right[i]))});
+            interleaved[std::size_t(i) * 2] = left[std::size_t(i)];
+            interleaved[std::size_t(i) * 2 + 1] = right[std::size_t(i)];
+            summary.peak = std::max({summary.peak, double(std::fabs(left[std::size_t(i)])),
+                                     double(std::fabs(right[std::size_t(i)]))});
         }
         wav.write(interleaved.data(), frames);
 
-        if ((blockIndex + 1) % idleEvery == 0)
+        if (blocks == idleEvery)
             host.idle();
         progress.update(start + frames);
     }
