@@ -6,10 +6,12 @@
 #include "engine/Envelope.h"
 #include "engine/Glide.h"
 #include "engine/Lfo.h"
+#include "engine/NoiseSource.h"
 #include "reference/ReferenceDcf.h"
 #include "reference/ReferenceEnvelope.h"
 #include "reference/ReferenceGlide.h"
 #include "reference/ReferenceLfo.h"
+#include "reference/ReferenceNoiseSource.h"
 #include "reference/ReferenceOscillator.h"
 
 #include <gtest/gtest.h>
@@ -450,6 +452,22 @@ std::vector<LfoSegment> lfoSession()
 TEST(MatchesReference, LfoGivesTheSameBitsInEveryBlockPatternProcessedOrMovedOn)
 {
     expectSameBits(lfoSession(), [](const auto&, const auto&) { return true; });
+}
+
+// ---------------------------------------------------------------------------
+
+// Every block pattern over a long stretch: a lane of the jump-ahead one step
+// off, or a state carried wrongly between blocks, shows at once.
+TEST(MatchesReference, NoiseGivesTheSameBitsInEveryBlockPattern)
+{
+    const Signal length(300000);
+    for (const auto& pattern : kBlockPatterns) {
+        NoiseSource fast;
+        reference::ReferenceNoiseSource plain;
+        const std::string where = "first block " + std::to_string(pattern[0]);
+        ASSERT_EQ(firstDifference(run(fast, {&length}, pattern), run(plain, {&length}, pattern)), -1) << where;
+        EXPECT_EQ(fast.currentSeed(), plain.currentSeed()) << where;
+    }
 }
 
 } // namespace
