@@ -1,6 +1,6 @@
 #include "engine/Envelope.h"
 
-#include "engine/VectorLanes.h"
+#include "engine/GateScan.h"
 
 #include <algorithm>
 #include <cmath>
@@ -107,30 +107,13 @@ void Envelope::end(const Run& run)
 
 namespace {
 
-using Floats = float __attribute__((vector_size(16)));
-using Ints = std::int32_t __attribute__((vector_size(16)));
-
 // The first sample from `i` on where the gate starts a note or a fade, or
 // closes on an envelope not yet releasing; `last` follows the gate up to it.
-// Between such samples the stages only run their own course. Four samples a
-// time, each against the one before it.
+// Between such samples the stages only run their own course.
 int quietUntil(const float* gate, int i, int n, float& last, float riseLimit, bool releasing)
 {
     const float closed = releasing ? -std::numeric_limits<float>::infinity() : 0.5f;
-    const auto opens = [&](float g, float before) { return g - before > riseLimit || g < closed; };
-    if (i >= n || opens(gate[i], last))
-        return i;
-    for (++i; i + 4 <= n; i += 4) {
-        const Floats g = lanes::load<Floats>(gate + i);
-        const Floats before = lanes::load<Floats>(gate + i - 1);
-        const Ints open = (g - before > riseLimit) | (g < closed);
-        if ((open[0] | open[1] | open[2] | open[3]) != 0)
-            break;
-    }
-    for (; i < n && !opens(gate[i], gate[i - 1]); ++i) {
-    }
-    last = gate[i - 1];
-    return i;
+    return gate::nextEvent(gate, i, n, last, riseLimit, closed);
 }
 
 } // namespace

@@ -1,16 +1,15 @@
 #include "engine/Lfo.h"
 
+#include "engine/GateScan.h"
 #include "engine/RampStride.h"
 #include "engine/TaylorSeries.h"
 #include "engine/VectorLanes.h"
 
-#include <immintrin.h>
-
 #include <algorithm>
 #include <bit>
-
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <numbers>
 
 void Lfo::set(int selector, float value)
@@ -95,35 +94,6 @@ namespace {
         out[j] = std::bit_cast<float>(bits + (j + 1) * bitsPerStep);
 }
 
-// The first sample from i on whose gate rises by more than `rise` over the
-// one before (lastGate before i), or n; lastGate is left at the gate before
-// that sample. Notes are rare, so sixteen rises are compared at a time.
-[[gnu::always_inline]] inline int nextRestart(const float* gate, int i, int n, float rise, float& lastGate)
-{
-    using Floats4 = float __attribute__((vector_size(16)));
-    using Ints4 = std::int32_t __attribute__((vector_size(16)));
-    if (i == n)
-        return n;
-    if (gate[i] - lastGate > rise)
-        return i;
-    const auto restartsIn = [&](int at) {
-        return lanes::load<Floats4>(gate + at) - lanes::load<Floats4>(gate + at - 1) > rise;
-    };
-    for (++i; i + 16 <= n; i += 16) {
-        const Ints4 restarts = restartsIn(i) | restartsIn(i + 4) | restartsIn(i + 8) | restartsIn(i + 12);
-        if (_mm_movemask_ps(__m128(restarts)) != 0)
-            break;
-    }
-    for (; i + 4 <= n; i += 4)
-        if (_mm_movemask_ps(__m128(restartsIn(i))) != 0)
-            break;
-    for (; i < n; ++i)
-        if (gate[i] - gate[i - 1] > rise)
-            break;
-    lastGate = gate[i - 1];
-    return i;
-}
-
 // The ramp over samples [i, end) from p, into out when Writes: strides where
 // they reach, serial steps where the ramp crosses a binade or wraps. Returns
 // the last sample's phase.
@@ -168,7 +138,7 @@ void Lfo::runPhase(const float* gate, float* out, int n)
     for (int i = 0; i < n;) {
         int end = n;
         if (restartMode) {
-            end = nextRestart(gate, i, n, restartRise, lastGate);
+            end = gate::nextEvent(gate, i, n, lastGate, restartRise, -std::numeric_limits<float>::infinity());
             if (end == i) {
                 lastGate = gate[i];
                 p = step(-1.0f, increment);
