@@ -4,48 +4,43 @@
 // does: open, configure, resume, process blocks, suspend, close, unload. Any
 // refusal by the library or the plug-in becomes a one-line HostError.
 
+#include "RenderedPlugin.h"
 #include "SharedLibrary.h"
 #include "vst/Vst2Abi.h"
 
-#include <stdexcept>
 #include <string>
 #include <vector>
 
 namespace render {
 
-class HostError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
-
-class PluginHost {
+class PluginHost : public RenderedPlugin {
 public:
     PluginHost(const std::string& path, double sampleRate, int blockSize);
-    ~PluginHost();
+    ~PluginHost() override;
     PluginHost(const PluginHost&) = delete;
     PluginHost& operator=(const PluginHost&) = delete;
 
-    int numPrograms() const { return effect_->numPrograms; }
-    int numParams() const { return effect_->numParams; }
-    int numOutputs() const { return effect_->numOutputs; }
+    int numPrograms() const override { return effect_->numPrograms; }
+    int numParams() const override { return effect_->numParams; }
+    int numOutputs() const override { return effect_->numOutputs; }
     bool canReplace() const { return useReplacing_; }
     std::string effectName();
 
-    void setProgram(int program);
-    void setParameter(int index, float value);
+    void setProgram(int program) override;
+    void setParameter(int index, float value) override;
 
     // effMainsChanged on and effStartProcess; stop() undoes it.
-    void start();
-    void stop();
+    void start() override;
+    void stop() override;
 
     // Some plug-ins carry out deferred work (program changes) on idle calls.
-    void idle();
+    void idle() override;
 
-    void processEvents(vst::VstEvents* events);
+    void processEvents(vst::VstEvents* events) override;
 
     // Renders `frames` (at most the block size) into the plug-in's outputs.
-    void process(int frames);
-    const float* output(int channel) const { return outputs_[std::size_t(channel)].data(); }
+    void process(int frames) override;
+    const float* output(int channel) const override { return outputs_[std::size_t(channel)].data(); }
 
 private:
     vst::VstIntPtr dispatch(vst::VstInt32 opcode, vst::VstInt32 index = 0, vst::VstIntPtr value = 0,

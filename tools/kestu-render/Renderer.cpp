@@ -3,7 +3,7 @@
 #include "CrashGuard.h"
 #include "EventSchedule.h"
 #include "MidiFile.h"
-#include "PluginHost.h"
+#include "RenderedPlugin.h"
 #include "ProgressBar.h"
 #include "VstEventList.h"
 #include "WavWriter.h"
@@ -55,7 +55,7 @@ double threadClockOverhead()
     return empty[kSamples / 2];
 }
 
-void checkOptionsAgainstPlugin(const Options& o, const PluginHost& host)
+void checkOptionsAgainstPlugin(const Options& o, const RenderedPlugin& host)
 {
     if (o.program && *o.program >= host.numPrograms())
         throw UsageError("--program " + std::to_string(*o.program) + " is out of range: the plug-in has " +
@@ -66,7 +66,7 @@ void checkOptionsAgainstPlugin(const Options& o, const PluginHost& host)
                              std::to_string(host.numParams()) + " parameter(s)");
 }
 
-RenderSummary renderInto(const Options& o, EventSchedule& schedule, std::int64_t totalFrames, PluginHost& host,
+RenderSummary renderInto(const Options& o, EventSchedule& schedule, std::int64_t totalFrames, RenderedPlugin& host,
                          WavWriter& wav)
 {
     if (o.program)
@@ -158,7 +158,8 @@ RenderSummary renderToFile(const Options& o)
     if (totalFrames <= 0)
         throw UsageError("nothing to render: the MIDI file is empty and --tail is 0");
 
-    PluginHost host(o.pluginPath, o.sampleRate, o.blockSize);
+    const std::unique_ptr<RenderedPlugin> plugin = openPlugin(o.pluginPath, o.sampleRate, o.blockSize);
+    RenderedPlugin& host = *plugin;
     checkOptionsAgainstPlugin(o, host);
 
     std::optional<WavWriter> wav;

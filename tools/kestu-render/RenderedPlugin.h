@@ -1,0 +1,52 @@
+#pragma once
+
+// What the renderer needs of a plug-in, whatever its format: programs,
+// parameters, MIDI events for the next block, blocks of audio. Each format
+// has one backend behind this interface; openPlugin picks it by file name.
+
+#include "vst/Vst2Abi.h"
+
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+namespace render {
+
+// Any refusal by a plug-in's library or the plug-in itself, as one line.
+class HostError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+class RenderedPlugin {
+public:
+    virtual ~RenderedPlugin() = default;
+
+    virtual int numPrograms() const = 0;
+    virtual int numParams() const = 0;
+    virtual int numOutputs() const = 0;
+
+    virtual void setProgram(int program) = 0;
+    virtual void setParameter(int index, float value) = 0;
+
+    // Activates processing; stop() undoes it.
+    virtual void start() = 0;
+    virtual void stop() = 0;
+
+    // Some plug-ins carry out deferred work (program changes) on idle calls.
+    virtual void idle() = 0;
+
+    // The MIDI of the next block, with frame offsets inside it. The events
+    // stay valid until process() returns.
+    virtual void processEvents(vst::VstEvents* events) = 0;
+
+    // Renders `frames` (at most the block size) into the plug-in's outputs.
+    virtual void process(int frames) = 0;
+    virtual const float* output(int channel) const = 0;
+};
+
+// Loads the plug-in at `path`: a VST 2.x library unless its name says
+// another format. Throws HostError when it cannot.
+std::unique_ptr<RenderedPlugin> openPlugin(const std::string& path, double sampleRate, int blockSize);
+
+} // namespace render
