@@ -141,6 +141,21 @@ bool AudioEffectX::updateDisplay()
     return callHost(audioMasterUpdateDisplay) != 0;
 }
 
+bool AudioEffectX::beginEdit(VstInt32 index)
+{
+    return callHost(audioMasterBeginEdit, index) != 0;
+}
+
+bool AudioEffectX::endEdit(VstInt32 index)
+{
+    return callHost(audioMasterEndEdit, index) != 0;
+}
+
+bool AudioEffectX::sizeWindow(VstInt32 width, VstInt32 height)
+{
+    return callHost(audioMasterSizeWindow, width, height) != 0;
+}
+
 bool AudioEffectX::ioChanged()
 {
     return callHost(audioMasterIOChanged) != 0;
@@ -173,6 +188,12 @@ VstIntPtr AudioEffectX::dispatcher(VstInt32 opcode, VstInt32 index, VstIntPtr va
         if (text != nullptr)
             getProgramName(text);
         return 0;
+    case effGetChunk:
+        return ptr != nullptr ? getChunk(static_cast<void**>(ptr), index != 0) : 0;
+    case effSetChunk:
+        return ptr != nullptr && value > 0 && value <= 0x7FFFFFFF
+                   ? setChunk(ptr, static_cast<VstInt32>(value), index != 0)
+                   : 0;
     case effGetParamLabel:
         if (text != nullptr)
             getParameterLabel(index, text);

@@ -57,6 +57,15 @@ public:
     virtual void getProgramName(char* name) { *name = '\0'; }
     virtual bool getProgramNameIndexed(VstInt32, VstInt32, char*) { return false; }
     virtual bool copyProgram(VstInt32) { return false; }
+    // The whole state (isPreset false) or the current program (true) as one
+    // block the plug-in owns until its next getChunk; answers the size.
+    virtual VstInt32 getChunk(void** data, bool /*isPreset*/)
+    {
+        *data = nullptr;
+        return 0;
+    }
+    // Answers 1 when the chunk was taken, 0 when it was refused unchanged.
+    virtual VstInt32 setChunk(void*, VstInt32, bool /*isPreset*/) { return 0; }
 
     // Identity and capabilities.
     virtual bool getOutputProperties(VstInt32, VstPinProperties*) { return false; }
@@ -76,6 +85,11 @@ public:
     virtual bool needIdle();
     virtual void wantEvents(VstInt32 filter = 1);
     virtual bool updateDisplay();
+    // Brackets a user's edit of one parameter, so hosts can record touch
+    // automation and group undo steps.
+    virtual bool beginEdit(VstInt32 index);
+    virtual bool endEdit(VstInt32 index);
+    virtual bool sizeWindow(VstInt32 width, VstInt32 height);
     virtual bool ioChanged();
 
     // The editor registers itself here; the base deletes it on destruction.
@@ -94,6 +108,7 @@ protected:
     void isSynth(bool on = true) { setFlag(effFlagsIsSynth, on); }
     void hasVu(bool on = true) { setFlag(effFlagsHasVu, on); }
     void hasClip(bool on = true) { setFlag(effFlagsHasClip, on); }
+    void programsAreChunks(bool on = true) { setFlag(effFlagsProgramChunks, on); }
 
     HostCallback audioMaster;
     AEffEditor* editor = nullptr;
