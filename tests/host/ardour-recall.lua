@@ -2,11 +2,13 @@
 -- made (one MIDI track "Kestu" with the notes and the export range).
 --
 --   KESTU_STEP=edit    what a user does: picks program 5 and edits it, picks
---                      program 34 and edits it, exports, draws automation of
---                      the cutoff, exports again and saves
+--                      program 34 and edits it, draws automation of the
+--                      cutoff, exports and saves
 --   KESTU_STEP=reload  opens the saved session untouched, exports, saves a
 --                      snapshot (so that the plug-in's state is written once
 --                      more), then turns the automation off and picks program 5
+--   KESTU_STEP=plain   opens it, turns the automation off, sets the cutoff
+--                      back to its edited value and exports
 --
 -- Environment: KESTU_SESSION (the session folder), KESTU_OUT (folder for the
 -- WAV files), KESTU_LENGTH (seconds to export), KESTU_AUTOMATION ("seconds
@@ -87,6 +89,8 @@ end
 -- the engine runs, as a user's would.
 local function settle () ARDOUR.LuaAPI.usleep (200000) end
 
+-- The first export of a process: the voice then starts from the state alone,
+-- where a later one would start from what the last export's notes left.
 if step == "edit" then
 	print_state ("loaded")
 	for _, number in ipairs ({ 5, 34 }) do
@@ -97,7 +101,6 @@ if step == "edit" then
 		print_values ("program" .. number)
 	end
 	print_state ("saved")
-	export ("plain")
 
 	-- The automation holds the edited cutoff until its first point, then sweeps.
 	local list = control (cutoff):alist ()
@@ -122,6 +125,12 @@ elseif step == "reload" then
 	select_program (5)
 	settle ()
 	print_values ("reloaded-program5")
+elseif step == "plain" then
+	-- The same session with the automation off and the cutoff where the edit put it.
+	control (cutoff):set_automation_state (ARDOUR.AutoState.Off)
+	control (cutoff):set_value (edits[34][cutoff], NoGroup)
+	settle ()
+	export ("plain")
 else
 	error ("unknown KESTU_STEP " .. step, 0)
 end

@@ -7,11 +7,12 @@
 #   2. Ardour's GUI, on a private Xvfb server, opens Kestu's editor; a click in
 #      the program name field and typing rename program 0; Ctrl+S saves;
 #   3. ardour7-lua opens it, picks program 5 and edits it, picks program 34
-#      and edits it, exports, draws automation of the cutoff, exports again
-#      and saves (ardour-recall.lua);
+#      and edits it, draws automation of the cutoff, exports and saves
+#      (ardour-recall.lua);
 #   4. a new ardour7-lua process opens it, exports untouched, saves a snapshot
 #      and picks program 5;
-#   5. check-recall.py compares the two processes' renders, names and values.
+#   5. another one exports it with the automation off;
+#   6. check-recall.py compares the processes' renders, names and values.
 #
 #   ardour-recall.sh <Kestu.so> [folder to keep the renders and logs in]
 # Exit code 77: a program this needs is not installed.
@@ -95,17 +96,21 @@ cat >"$XDG_CONFIG_HOME/ardour7/export/float.preset" <<'XML'
 XML
 export KESTU_EXPORT_PRESET=5b6f3c1e-6a2d-4c58-9e7a-4b1d2e0f9a63
 
-# Ardour 7.3's Lua tool corrupts its own heap now and then, mostly in its
-# teardown (see ardour-render.sh). A step counts as done once it printed its
-# last line; before that an abort is tried again, twice at most.
+# Ardour 7.3's Lua tool corrupts its own heap now and then (see
+# ardour-render.sh): about one run in five here, mostly when it frees its
+# export channels in the teardown ("free(): invalid next size" in
+# PortExportChannel's destructor), now and then earlier. A step counts as
+# done once it printed its last line; before that a crash (abort or
+# segmentation fault) is tried again, twice at most.
 #   lua_step LOG DONE_LINE SCRIPT   (with the step's environment set)
 lua_step() {
     for attempt in 1 2 3; do
         status=0
         LD_PRELOAD="$preload" "$luasession" "$3" >"$1" 2>&1 </dev/null || status=$?
         grep -q "^$2" "$1" && return 0
-        [ "$status" -eq 134 ] && [ "$attempt" -lt 3 ] || { cat "$1"; echo "Ardour failed (exit $status)" >&2; exit 1; }
-        echo "Ardour aborted (exit 134) before it was done; trying again"
+        { [ "$status" -eq 134 ] || [ "$status" -eq 139 ]; } && [ "$attempt" -lt 3 ] ||
+            { cat "$1"; echo "Ardour failed (exit $status)" >&2; exit 1; }
+        echo "Ardour crashed (exit $status) before it was done; trying again"
     done
 }
 
@@ -190,7 +195,7 @@ if [ "$status" -ne 0 ]; then
     exit 1
 fi
 
-# 3. The user's edits, two renders, the save.
+# 3. The user's edits, the render, the save.
 KESTU_STEP=edit KESTU_SESSION="$session" KESTU_OUT="$scratch" KESTU_LENGTH="$length" KESTU_AUTOMATION="$automation" \
     lua_step "$scratch/edit.log" "DONE" "$here/ardour-recall.lua"
 cp "$session/render.ardour" "$scratch/render.ardour"
@@ -199,6 +204,10 @@ cp "$session/render.ardour" "$scratch/render.ardour"
 KESTU_STEP=reload KESTU_SESSION="$session" KESTU_OUT="$scratch" KESTU_LENGTH="$length" \
     lua_step "$scratch/reload.log" "DONE" "$here/ardour-recall.lua"
 cp "$session/after-reload.ardour" "$scratch/after-reload.ardour"
+
+# 5. Another one, for the same sound without the automation.
+KESTU_STEP=plain KESTU_SESSION="$session" KESTU_OUT="$scratch" KESTU_LENGTH="$length" \
+    lua_step "$scratch/plain.log" "DONE" "$here/ardour-recall.lua"
 
 if [ -n "$keep" ]; then
     mkdir -p "$keep"

@@ -5,8 +5,9 @@ new process with what it held before (ardour-recall.sh's measurements).
 usage: check-recall.py FOLDER RENAMED AUTOMATION_START
 
 FOLDER holds edit.log and reload.log (the NAME, VALUE and EXPORTED lines of
-ardour-recall.lua), the renders plain.wav, automated.wav and reloaded.wav
-(32-bit float) and the sessions render.ardour (saved by the edit step) and
+ardour-recall.lua), the renders automated.wav (before the save), reloaded.wav
+(after reopening) and plain.wav (reopened, the automation off), all 32-bit
+float, and the sessions render.ardour (saved by the edit step) and
 after-reload.ardour. RENAMED is the name the editor gave program 0;
 AUTOMATION_START the second at which the cutoff's automation starts to move.
 """
@@ -124,8 +125,10 @@ def main():
     check(identical, "the reopened session does not render bit-identically")
     before_peak, _ = difference(plain, automated, rate, 0.0, automation_start)
     after_peak, after_rms = difference(plain, automated, rate, automation_start)
-    print(f"the cutoff's automation: before it moves the render differs by at most {db(before_peak):.1f} dBFS; "
-          f"after, by {db(after_peak):.1f} dBFS (RMS {db(after_rms):.1f} dBFS)")
+    print(f"with the cutoff's automation off: the same until it would move ("
+          + ("bit-identical" if before_peak == 0 else f"largest difference {db(before_peak):.1f} dBFS")
+          + f"), then a difference of up to {db(after_peak):.1f} dBFS (RMS {db(after_rms):.1f} dBFS)")
+    check(before_peak == 0, "the render without automation differs before the automation moves")
     check(after_rms > 1e-3, "the cutoff's automation does not change the sound")
 
     for f in failures:
