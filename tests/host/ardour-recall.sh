@@ -44,40 +44,15 @@ automation="1.5 0.8, 1.9 0.15, 2.4 0.9"
 automation_start=1.5
 renamed="Recall Test"
 
-export HOME="$scratch/home"
-export XDG_CONFIG_HOME="$HOME/.config" XDG_CACHE_HOME="$HOME/.cache" XDG_DATA_HOME="$HOME/.local/share"
-mkdir -p "$HOME"
 preload=$(ldd "$library" | awk '/libubsan/ {print $3}' | tr '\n' ':')
 export LXVST_PATH=$(dirname "$library")
+. "$here/ardour-home.sh"
+ardour_scan
+ardour_gui_config
 
-LD_LIBRARY_PATH=/usr/lib/ardour7 LD_PRELOAD="$preload" "$scanner" -f "$library" </dev/null
-key=$(printf '%s' "$library" | sha1sum | cut -d' ' -f1)
-record="$XDG_CACHE_HOME/ardour7/vst/$key-x64.v2i"
-[ -f "$record" ] || { echo "no scan record at $record" >&2; exit 1; }
-# Ardour trusts a scan record only when it is newer than the library.
-touch -d "@$(( $(stat -c %Y "$library") + 2 ))" "$record"
-
-# No first-run wizard, no audio set-up dialog: the Dummy backend starts at
-# once. The renders are 32-bit float, so that "identical" means every bit
-# the plug-in gave (Ardour's own presets are 16-bit).
+# The renders are 32-bit float, so that "identical" means every bit the
+# plug-in gave (Ardour's own presets are 16-bit).
 mkdir -p "$XDG_CONFIG_HOME/ardour7/export"
-: >"$XDG_CONFIG_HOME/ardour7/.a7"
-cat >"$XDG_CONFIG_HOME/ardour7/config" <<'XML'
-<?xml version="1.0" encoding="UTF-8"?>
-<Ardour>
-  <Config>
-    <Option name="try-autostart-engine" value="1"/>
-    <Option name="hide-dummy-backend" value="0"/>
-  </Config>
-  <Extra>
-    <AudioMIDISetup backend="None (Dummy)">
-      <EngineStates>
-        <State backend="None (Dummy)" driver="Normal Speed" device="Silence" input-device="" output-device="" sample-rate="48000" buffer-size="1024" n-periods="0" input-latency="0" output-latency="0" input-channels="0" output-channels="0" active="1" use-buffered-io="0" midi-option="" lru="1"/>
-      </EngineStates>
-    </AudioMIDISetup>
-  </Extra>
-</Ardour>
-XML
 cat >"$XDG_CONFIG_HOME/ardour7/export/float.preset" <<'XML'
 <?xml version="1.0" encoding="UTF-8"?>
 <ExportPreset id="5b6f3c1e-6a2d-4c58-9e7a-4b1d2e0f9a63" name="Float WAV">
