@@ -115,12 +115,13 @@ def main():
     _, automated = read_float_wav(f"{folder}/automated.wav")
     _, reopened = read_float_wav(f"{folder}/reloaded.wav")
     peak, rms = difference(automated, reopened, rate)
-    early_peak, early_rms = difference(automated, reopened, rate, 0.0, 0.1)
+    onset = next((i for i, v in enumerate(automated[0]) if v != 0.0), 0) / rate
+    early_peak, early_rms = difference(automated, reopened, rate, onset, onset + 0.1)
     identical = automated == reopened
     print(f"render before the save against the reopened session's: "
           + ("bit-identical" if identical else
              f"largest difference {db(peak):.1f} dBFS, RMS of the difference {db(rms):.1f} dBFS "
-             f"(first 100 ms: {db(early_peak):.1f} / {db(early_rms):.1f} dBFS)")
+             f"(first 100 ms of sound: {db(early_peak):.1f} / {db(early_rms):.1f} dBFS)")
           + f", {len(automated[0])} frames")
     check(identical, "the reopened session does not render bit-identically")
     before_peak, _ = difference(plain, automated, rate, 0.0, automation_start)
