@@ -94,8 +94,8 @@ lua_step() {
 session="$scratch/render"
 KESTU_SESSION="$session" KESTU_WAV="$scratch/made.wav" KESTU_NOTES="$notes" KESTU_LENGTH="$length" \
     lua_step "$scratch/make.log" "export finished" "$here/ardour-render.lua"
-[ -f "$session/render.ardour" ] || { cat "$scratch/make.log"; echo "no session saved" >&2; exit 1; }
-cp "$session/render.ardour" "$scratch/made.ardour"
+grep -q 'type="lxvst"' "$session/render.ardour" 2>/dev/null ||
+    { cat "$scratch/make.log"; echo "no session with Kestu saved" >&2; exit 1; }
 
 # 2. The GUI renames program 0 in Kestu's editor.
 python3 - "$session/render.ardour" <<'PYTHON'
