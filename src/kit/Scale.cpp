@@ -26,12 +26,22 @@ int Scale::index() const
     return static_cast<int>(std::find(percents.begin(), percents.end(), percent_) - percents.begin());
 }
 
-Rect Scale::covering(const Rect& device) const
+int Scale::toLogical(int device) const
 {
     if (isUnity()) return device;
-    auto down = [this](int v) { return static_cast<int>(std::floor(static_cast<double>(v) * 100.0 / percent_)); };
-    auto up = [this](int v) { return static_cast<int>(std::ceil(static_cast<double>(v) * 100.0 / percent_)); };
-    return {down(device.left), down(device.top), up(device.right), up(device.bottom)};
+    // x with round(x s) <= device < round((x + 1) s), rounding halves up:
+    // the largest x below (device + 0.5) / s, in whole numbers.
+    const long long numerator = 200LL * device + 100 - 1;
+    const long long denominator = 2LL * percent_;
+    const long long quotient = numerator / denominator;
+    return static_cast<int>(numerator % denominator < 0 ? quotient - 1 : quotient);
+}
+
+Rect Scale::covering(const Rect& device) const
+{
+    if (isUnity() || device.isEmpty()) return device;
+    return {toLogical(device.left), toLogical(device.top), toLogical(device.right - 1) + 1,
+            toLogical(device.bottom - 1) + 1};
 }
 
 } // namespace kit

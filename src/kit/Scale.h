@@ -34,12 +34,9 @@ public:
     Point toDevice(Point p) const { return {toDevice(p.x), toDevice(p.y)}; }
     Rect toDevice(const Rect& r) const { return {toDevice(r.left), toDevice(r.top), toDevice(r.right), toDevice(r.bottom)}; }
 
-    // The editor pixel a device pixel lies in.
-    int toLogical(int device) const
-    {
-        return isUnity() ? device
-                         : static_cast<int>(std::floor((static_cast<double>(device) + 0.5) * 100.0 / percent_));
-    }
+    // The editor pixel whose device pixels (toDevice(x) up to toDevice(x + 1))
+    // hold `device`.
+    int toLogical(int device) const;
     Point toLogical(Point p) const { return {toLogical(p.x), toLogical(p.y)}; }
     // The editor pixels a device area touches, rounded outwards.
     Rect covering(const Rect& device) const;
