@@ -1,6 +1,7 @@
 #include "kit/Scale.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 namespace kit {

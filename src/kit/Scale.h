@@ -3,7 +3,6 @@
 #include "kit/Geometry.h"
 
 #include <array>
-#include <cmath>
 
 namespace kit {
 
@@ -26,10 +25,12 @@ public:
     // Position in `percents`.
     int index() const;
 
-    // A length or coordinate in device pixels: rounded, halves away from zero.
+    // A length or coordinate in device pixels, rounded (halves upwards).
     int toDevice(int v) const
     {
-        return isUnity() ? v : static_cast<int>(std::lround(static_cast<double>(v) * percent_ / 100.0));
+        if (isUnity()) return v;
+        const long long twice = 2LL * v * percent_ + 100;
+        return static_cast<int>(twice >= 0 ? twice / 200 : -((-twice + 199) / 200));
     }
     Point toDevice(Point p) const { return {toDevice(p.x), toDevice(p.y)}; }
     Rect toDevice(const Rect& r) const { return {toDevice(r.left), toDevice(r.top), toDevice(r.right), toDevice(r.bottom)}; }
