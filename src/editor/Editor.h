@@ -61,6 +61,8 @@ public:
     void scaleChosen(int entry);
 
     void controlChanged(kit::DrawContext* context, kit::Control* control) override;
+    void controlBeginEdit(kit::Control* control) override;
+    void controlEndEdit(kit::Control* control) override;
 
     // The program shortcuts, from the host's keys or the window's own.
     bool programShortcut(char character, bool controlAlone);
@@ -71,6 +73,7 @@ public:
     kit::Control* control(int tag) const;
 
 private:
+    bool editsParameter(int tag) const;
     void makeSplash();
     void buildParameterControls();
     void buildProgramSection();
