@@ -33,4 +33,12 @@ void openAndShow(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(openAndShow)->Arg(100)->Arg(125)->Arg(150)->Arg(175)->Arg(200)->Arg(250)->Arg(300)->Unit(benchmark::kMillisecond);
+BENCHMARK(openAndShow)
+    ->Arg(100)
+    ->Arg(125)
+    ->Arg(150)
+    ->Arg(175)
+    ->Arg(200)
+    ->Arg(250)
+    ->Arg(300)
+    ->Unit(benchmark::kMillisecond);

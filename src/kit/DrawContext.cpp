@@ -94,7 +94,8 @@ void DrawContext::drawLine(Point logicalFrom, Point logicalTo, Colour colour)
     const int pen = std::max(1, scale_.toDevice(1));
     auto plot = [&](Point p) {
         if (pen == 1) {
-            if (deviceClip_.contains(p) && !colour.isTransparent()) blendPixel(target_->row(p.y) + p.x, colour.pixel(), 255);
+            if (deviceClip_.contains(p) && !colour.isTransparent())
+                blendPixel(target_->row(p.y) + p.x, colour.pixel(), 255);
         } else {
             fillDeviceRect(Rect::fromSize(p.x, p.y, pen, pen), colour);
         }

@@ -33,7 +33,10 @@ public:
         return static_cast<int>(twice >= 0 ? twice / 200 : -((-twice + 199) / 200));
     }
     Point toDevice(Point p) const { return {toDevice(p.x), toDevice(p.y)}; }
-    Rect toDevice(const Rect& r) const { return {toDevice(r.left), toDevice(r.top), toDevice(r.right), toDevice(r.bottom)}; }
+    Rect toDevice(const Rect& r) const
+    {
+        return {toDevice(r.left), toDevice(r.top), toDevice(r.right), toDevice(r.bottom)};
+    }
 
     // The editor pixel whose device pixels (toDevice(x) up to toDevice(x + 1))
     // hold `device`.

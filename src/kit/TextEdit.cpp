@@ -141,7 +141,8 @@ void TextEdit::draw(DrawContext& context)
     }
     const int caretX = origin.x + deviceFont.textWidth(std::string_view(editText_).substr(0, caret_));
     const int caretWidth = std::max(1, context.scale().toDevice(1));
-    context.fillDeviceRect({caretX, cellTop, caretX + caretWidth, cellTop + deviceFont.lineHeight()}, style_.fontColour);
+    context.fillDeviceRect({caretX, cellTop, caretX + caretWidth, cellTop + deviceFont.lineHeight()},
+                           style_.fontColour);
     context.setClip(savedClip);
 }
 

@@ -50,7 +50,8 @@ struct FakeHost {
         case vst::audioMasterNeedIdle:
             return host->needIdleAnswer;
         case vst::audioMasterCanDo:
-            return host->canSizeWindow && ptr != nullptr && std::strcmp(static_cast<const char*>(ptr), "sizeWindow") == 0
+            return host->canSizeWindow && ptr != nullptr &&
+                           std::strcmp(static_cast<const char*>(ptr), "sizeWindow") == 0
                        ? 1
                        : 0;
         default:

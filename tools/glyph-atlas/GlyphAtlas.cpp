@@ -91,8 +91,8 @@ bool emitFont(FT_Face face, const std::string& name, double pixels, std::ostream
         out << "\n";
     }
     out << "};\n\n";
-    out << "const Font " << name << "Font{\"" << face->family_name << "\", " << std::lround(pixels) << ", " << ascent << ", "
-        << descent << ", " << name << "Glyphs, " << name << "Coverage};\n\n";
+    out << "const Font " << name << "Font{\"" << face->family_name << "\", " << std::lround(pixels) << ", "
+        << ascent << ", " << descent << ", " << name << "Glyphs, " << name << "Coverage};\n\n";
     return true;
 }
 
