@@ -94,10 +94,13 @@ Point TextEdit::editOrigin() const
     return origin;
 }
 
-std::size_t TextEdit::caretAt(int x) const
+std::size_t TextEdit::caretAt(int logicalX) const
 {
-    const Font& font = *style_.font;
-    const Point origin = editOrigin();
+    // Measured where the text is drawn: in device pixels with the font for the frame's scale.
+    const Scale scale = frame() != nullptr ? frame()->scale() : Scale();
+    const Font& font = fonts::scaled(*style_.font, scale);
+    const int x = scale.toDevice(logicalX);
+    const Point origin = scale.toDevice(editOrigin());
     std::size_t best = 0;
     int bestDistance = std::abs(x - origin.x);
     int pen = origin.x;
