@@ -54,7 +54,8 @@ public:
     // The host's scale: it wins over the user's and the desktop's until the
     // user picks another from the editor's own menu.
     void setScale(float factor) override;
-    // The scale the window has while open, or will have at the next open.
+    // The scale asked for now, which the next open takes (the open window's
+    // own is getFrame()->scale(): a host that cannot resize keeps it).
     kit::Scale scale() const;
     // The menu of scales a right click on the bare background opens.
     void openScaleMenu(kit::Point where);
