@@ -88,6 +88,17 @@ TEST(ArtworkGenerator, RedrawsExactlyTheEmbeddedBytes)
         ASSERT_TRUE(embedded) << id;
         EXPECT_TRUE(drawn == std::vector<unsigned char>(embedded.data, embedded.data + embedded.size))
             << "bitmap " << id << " differs from the build's";
+        for (int percent : {125, 150, 175, 200, 250, 300}) {
+            const std::string suffix = std::to_string(id) + "-" + std::to_string(percent);
+            std::ifstream packedIn(folder / ("bitmap" + suffix + ".bmp.z"), std::ios::binary);
+            const std::vector<unsigned char> packed((std::istreambuf_iterator<char>(packedIn)),
+                                                    std::istreambuf_iterator<char>());
+            const std::string name = "B" + std::to_string(id) + "_" + std::to_string(percent);
+            const platform::Resource scaled = platform::findResource("SCALEDBITMAP", name.c_str());
+            ASSERT_TRUE(scaled) << name;
+            EXPECT_TRUE(packed == std::vector<unsigned char>(scaled.data, scaled.data + scaled.size))
+                << "bitmap " << suffix << " differs from the build's";
+        }
     }
     std::filesystem::remove_all(folder);
 }
