@@ -303,17 +303,17 @@ void BandLimitedOscillator::setSampleRate(float rate)
 void BandLimitedOscillator::set(int selector, float value)
 {
     switch (selector) {
-    case 0:
-        if (value == 0.0f || value == 1.0f || value == 2.0f)
+    case kWaveform:
+        if (value == float(kSaw) || value == float(kPulse) || value == float(kSilent))
             waveform = int32_t(value);
         break;
-    case 1:
+    case kTranspose:
         transpose = value * 100.0f;
         break;
-    case 2:
+    case kFineTune:
         fineTune = value;
         break;
-    case 3:
+    case kPulseWidth:
         pulseWidth = value;
         break;
     default:
@@ -536,13 +536,13 @@ template <bool Avx2>
 {
     float* out = outputs[0];
     const int32_t shape = waveform;
-    if (shape == 2) {
+    if (shape == kSilent) {
         std::fill(out, out + n, 0.0f);
         return;
     }
     if (phase > kPi)
         phase = phase - kTwoPi;
-    if (shape == 0)
+    if (shape == kSaw)
         render<false, Avx2>(inputs[0], inputs[1], out, n);
     else
         render<true, Avx2>(inputs[0], inputs[1], out, n);
