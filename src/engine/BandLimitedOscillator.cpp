@@ -421,7 +421,6 @@ template <bool Pulse, bool Avx2>
     float theta = phase;
     float integrator = Pulse ? pulseIntegrator : sawIntegrator;
     float gain = limitGain;
-    float value = 0.0f;
     const float fadeStep = limitFadeStep;
     const float pulse = pulseWidth;
 
@@ -460,7 +459,7 @@ template <bool Pulse, bool Avx2>
         const int at = first & (Ring::kSize - 1);
         for (int i = 0; i < count; ++i) {
             integrator = integrator * kLeak + r.y[at + i];
-            value = integrator * kOutputGain;
+            const float value = integrator * kOutputGain;
             if (r.above[at + i])
                 gain = std::max(0.0f, gain - fadeStep);
             else if (gain < 1.0f)
@@ -521,13 +520,10 @@ template <bool Pulse, bool Avx2>
 
     phase = theta;
     limitGain = gain;
-    if constexpr (Pulse) {
+    if constexpr (Pulse)
         pulseIntegrator = integrator;
-        pulseOutput = value;
-    } else {
+    else
         sawIntegrator = integrator;
-        sawOutput = value;
-    }
 }
 
 template <bool Avx2>

@@ -63,9 +63,8 @@ private:
     float harmonicCount = 0.0f;
     float kernelOrder = 0.0f;
     float kernelScale = 0.0f;
-    float sawOutput = 0.0f;
+    // Each waveform keeps its own integrator, untouched while the other plays.
     float sawIntegrator = 0.0f;
-    float pulseOutput = 0.0f;
     float pulseIntegrator = 0.0f;
     int32_t waveform = kPulse;
     int32_t cachedIndex = -1;
