@@ -174,7 +174,6 @@ protected:
     void finishProgramFade();
     // The editor's MIDI-learn commands, pseudo-parameters 68 to 70.
     void applyMidiLearnCommand(vst::VstInt32 index, float value);
-    void applyToEngine(int index, float value, float record);
 
     void applySampleRate(float rate);
     std::int32_t idleStartValue() const;
