@@ -196,16 +196,22 @@ LV2_State_Status Lv2Instance::save(LV2_State_Store_Function store, LV2_State_Han
 
 LV2_State_Status Lv2Instance::restore(LV2_State_Retrieve_Function retrieve, LV2_State_Handle handle)
 {
+    // A session's state holds every program; a preset holds one.
+    bool isPreset = false;
     std::size_t size = 0;
     std::uint32_t type = 0;
     std::uint32_t flags = 0;
     const void* chunk = retrieve(handle, urids.stateChunk, &size, &type, &flags);
+    if (chunk == nullptr) {
+        chunk = retrieve(handle, urids.programChunk, &size, &type, &flags);
+        isPreset = true;
+    }
     if (chunk == nullptr)
         return LV2_STATE_ERR_NO_PROPERTY;
     if (type != urids.atomChunk || size == 0 || size > 0x7fffffff)
         return LV2_STATE_ERR_BAD_TYPE;
     // The synth reads the block in place and keeps nothing of it.
-    if (plugin->setChunk(const_cast<void*>(chunk), static_cast<vst::VstInt32>(size), false) != 1)
+    if (plugin->setChunk(const_cast<void*>(chunk), static_cast<vst::VstInt32>(size), isPreset) != 1)
         return LV2_STATE_ERR_UNKNOWN;
     adoptPortsAsTheyAre = true;
     return LV2_STATE_SUCCESS;

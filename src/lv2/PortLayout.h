@@ -14,6 +14,8 @@ inline constexpr const char* pluginUri = "urn:nerovask:kestu";
 inline constexpr const char* uiUri = "urn:nerovask:kestu#editor";
 // The key the whole state (every program, its name, the current program) is saved under.
 inline constexpr const char* chunkKey = "urn:nerovask:kestu#chunk";
+// The key a preset's one program is saved under.
+inline constexpr const char* programKey = "urn:nerovask:kestu#program";
 inline constexpr const char* binaryName = "Kestu.so";
 
 enum : std::uint32_t {

@@ -20,4 +20,5 @@ Urids::Urids(const LV2_URID_Map& map)
     maxBlockLength = id(LV2_BUF_SIZE__maxBlockLength);
     nominalBlockLength = id(LV2_BUF_SIZE__nominalBlockLength);
     stateChunk = id(lv2port::chunkKey);
+    programChunk = id(lv2port::programKey);
 }

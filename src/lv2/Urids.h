@@ -14,6 +14,7 @@ struct Urids {
     LV2_URID maxBlockLength = 0;
     LV2_URID nominalBlockLength = 0;
     LV2_URID stateChunk = 0;
+    LV2_URID programChunk = 0;
 
     explicit Urids(const LV2_URID_Map& map);
 };

@@ -11,6 +11,7 @@
 #include "programs/ParameterCurves.h"
 #include "programs/ParameterDisplay.h"
 #include "programs/ParameterTable.h"
+#include "programs/StateChunk.h"
 
 #include <charconv>
 #include <cstdio>
@@ -233,10 +234,31 @@ std::string pluginDescription(BankFile& bank)
     return out.str();
 }
 
+std::string base64(const std::vector<unsigned char>& bytes)
+{
+    static const char* const digits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string text;
+    for (std::size_t i = 0; i < bytes.size(); i += 3) {
+        const std::size_t left = bytes.size() - i;
+        const unsigned word = (unsigned(bytes[i]) << 16) | (left > 1 ? unsigned(bytes[i + 1]) << 8 : 0u) |
+                              (left > 2 ? unsigned(bytes[i + 2]) : 0u);
+        text += digits[(word >> 18) & 63];
+        text += digits[(word >> 12) & 63];
+        text += left > 1 ? digits[(word >> 6) & 63] : '=';
+        text += left > 2 ? digits[word & 63] : '=';
+    }
+    return text;
+}
+
+// A preset carries its program twice: as port values, which every host
+// applies, and as the plug-in's program chunk, which hosts that restore
+// state hand over, so loading it is a program load with the usual reset.
 std::string presets(BankFile& bank)
 {
     std::ostringstream out;
     out << prefixes;
+    out << uri(lv2port::programKey) << "\n    a rdf:Property ;\n    rdfs:label \"program\" ;\n"
+        << "    rdfs:comment \"One Kestu program, its name and values, as the plug-in saves it.\" .\n\n";
     for (int p = 0; p < programCount; ++p) {
         ProgramFile& program = bank.program(p);
         out << uri(programUri(p)) << "\n    a pset:Preset ;\n    lv2:appliesTo " << uri(lv2port::pluginUri)
@@ -249,7 +271,13 @@ std::string presets(BankFile& bank)
                 << number(program.value(i)) << " ]";
             first = false;
         }
-        out << " .\n\n";
+        ProgramRecord record;
+        record.setName(program.getName().c_str());
+        for (int i = 0; i < parameters::count; ++i)
+            record.values[i] = program.value(i);
+        out << " ;\n    state:state [\n        " << uri(lv2port::programKey) << " \""
+            << base64(statechunk::writeProgram(record, fourCharacters("Vok1")))
+            << "\"^^<http://www.w3.org/2001/XMLSchema#base64Binary>\n    ] .\n\n";
     }
     return out.str();
 }
