@@ -13,8 +13,14 @@ set -eu
 # cairo and FreeType draw the editor's artwork and rasterise its font
 # (Liberation Sans) at build time; Xlib is the editor's window.
 packages="cmake ninja-build g++ pkg-config libcairo2-dev libfreetype-dev fonts-liberation libx11-dev libxext-dev"
+# LV2: the format's headers for Kestu.lv2, lilv for kestu-render's LV2 host.
+packages="$packages lv2-dev liblilv-dev"
 if [ "${1:-}" = "--tests" ]; then
     packages="$packages libsndfile1-dev googletest libgtest-dev libbenchmark-dev g++-multilib ardour python3 amsynth dpf-plugins-vst clang libclang-rt-14-dev xvfb xauth libxtst-dev xdotool x11-utils x11-apps zenity"
+fi
+if [ "${1:-}" = "--tests" ]; then
+    # Kestu.lv2 checked by lv2_validate (lv2-dev with sordi), lv2info and jalv on JACK's dummy driver.
+    packages="$packages lilv-utils sordi jalv jackd2"
 fi
 if [ "${1:-}" = "--windows" ] || [ "${1:-}" = "--windows-tests" ]; then
     packages="$packages g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix binutils-mingw-w64-i686 binutils-mingw-w64-x86-64 googletest"
