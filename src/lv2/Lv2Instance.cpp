@@ -162,7 +162,9 @@ void Lv2Instance::run(std::uint32_t frames)
     std::uint32_t stretchStart = 0;
     const auto* sequence = static_cast<const LV2_Atom_Sequence*>(midiPort);
     if (sequence != nullptr && sequence->atom.type == urids.atomSequence) {
-        const bool inFrames = sequence->body.unit == 0 || sequence->body.unit == urids.atomFrameTime;
+        // Hosts fill the unit field loosely (Ardour 7 puts a URID of its own
+        // there); only beats are something other than frames.
+        const bool inFrames = sequence->body.unit != urids.atomBeatTime;
         LV2_ATOM_SEQUENCE_FOREACH(sequence, event)
         {
             if (event->body.type != urids.midiEvent)

@@ -14,7 +14,7 @@ Urids::Urids(const LV2_URID_Map& map)
     atomFloat = id(LV2_ATOM__Float);
     atomInt = id(LV2_ATOM__Int);
     atomSequence = id(LV2_ATOM__Sequence);
-    atomFrameTime = id(LV2_ATOM__frameTime);
+    atomBeatTime = id(LV2_ATOM__beatTime);
     midiEvent = id(LV2_MIDI__MidiEvent);
     sampleRate = id(LV2_PARAMETERS__sampleRate);
     maxBlockLength = id(LV2_BUF_SIZE__maxBlockLength);

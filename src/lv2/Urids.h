@@ -8,7 +8,7 @@ struct Urids {
     LV2_URID atomFloat = 0;
     LV2_URID atomInt = 0;
     LV2_URID atomSequence = 0;
-    LV2_URID atomFrameTime = 0;
+    LV2_URID atomBeatTime = 0;
     LV2_URID midiEvent = 0;
     LV2_URID sampleRate = 0;
     LV2_URID maxBlockLength = 0;
