@@ -20,7 +20,7 @@ if [ "${1:-}" = "--tests" ]; then
 fi
 if [ "${1:-}" = "--tests" ]; then
     # Kestu.lv2 checked by lv2_validate (lv2-dev with sordi), lv2info and jalv on JACK's dummy driver.
-    packages="$packages lilv-utils sordi jalv jackd2"
+    packages="$packages lilv-utils sordi jalv jackd2 libjack-jackd2-dev"
 fi
 if [ "${1:-}" = "--windows" ] || [ "${1:-}" = "--windows-tests" ]; then
     packages="$packages g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix binutils-mingw-w64-i686 binutils-mingw-w64-x86-64 googletest"

@@ -43,3 +43,26 @@ unsigned long ChildWindows::newChild(unsigned long parent) const
             return child;
     return parent;
 }
+
+bool ChildWindows::sizeOf(unsigned long window, int& width, int& height)
+{
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr)
+        return false;
+    XSync(display, False);
+    const auto previous = XSetErrorHandler(ignoreError);
+    Window root = 0;
+    int x = 0;
+    int y = 0;
+    unsigned int w = 0;
+    unsigned int h = 0;
+    unsigned int border = 0;
+    unsigned int depth = 0;
+    const bool known = XGetGeometry(display, window, &root, &x, &y, &w, &h, &border, &depth) != 0;
+    XSync(display, False);
+    XSetErrorHandler(previous);
+    XCloseDisplay(display);
+    width = static_cast<int>(w);
+    height = static_cast<int>(h);
+    return known && w > 0 && h > 0;
+}

@@ -10,6 +10,9 @@ public:
     // A child that was not there before, or the parent itself when none is.
     unsigned long newChild(unsigned long parent) const;
 
+    // The size a window has on the server; false when it cannot be read.
+    static bool sizeOf(unsigned long window, int& width, int& height);
+
 private:
     std::vector<unsigned long> children;
 };

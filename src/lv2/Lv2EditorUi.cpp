@@ -40,7 +40,14 @@ Lv2EditorUi* Lv2EditorUi::create(LV2UI_Write_Function write, LV2UI_Controller co
         if (!editor->open(parent))
             return nullptr;
         auto* ui = new Lv2EditorUi(*instance, *editor, write, controller, features);
-        *widget = reinterpret_cast<LV2UI_Widget>(before.newChild(parentWindow));
+        const unsigned long window = before.newChild(parentWindow);
+        *widget = reinterpret_cast<LV2UI_Widget>(window);
+        // The host sizes its container, and with it the window, from this:
+        // the window's own size, the whole picture the editor draws.
+        int width = 0;
+        int height = 0;
+        if (window != parentWindow && ChildWindows::sizeOf(window, width, height))
+            ui->resize(width, height);
         return ui;
     } catch (...) {
         editor->close();
@@ -59,9 +66,6 @@ Lv2EditorUi::Lv2EditorUi(Lv2Instance& instance, vst::AEffEditor& editor, LV2UI_W
             hostValues[slotOf(i)] = instance.lastPortValue(i);
     // Nothing seen yet: the first idle passes on what changed while closed.
     synthValues.fill(std::numeric_limits<float>::quiet_NaN());
-    vst::ERect* rect = nullptr;
-    if (editor.getRect(&rect) && rect != nullptr)
-        resize(rect->right - rect->left, rect->bottom - rect->top);
     instance.attachUi(this);
 }
 

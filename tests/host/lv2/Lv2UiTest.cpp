@@ -148,8 +148,8 @@ TEST_F(Lv2UiTest, OpensInTheHostsParentAtTheEditorsSize)
     ASSERT_NE(openUi(x->parentHandle()), nullptr);
     ASSERT_NE(idle, nullptr);
     EXPECT_EQ(reinterpret_cast<std::uintptr_t>(widget), x->embeddedWindow());
-    EXPECT_GE(record.width, 632);
-    EXPECT_GE(record.height, 479);
+    EXPECT_EQ(record.width, 633);
+    EXPECT_EQ(record.height, 480);
     // Drawn: the panel is not one colour.
     EmbeddingHost::pumpUntil([&] { idle(ui); }, [] { return false; }, std::chrono::milliseconds(300));
     const auto pixels = x->readPixels(x->embeddedWindow(), {0, 0, 600, 400});
