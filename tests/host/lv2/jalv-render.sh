@@ -10,6 +10,10 @@ set -eu
 for program in jalv jackd jack_wait jack_connect jack_lsp python3; do
     command -v "$program" >/dev/null || { echo "$program is not installed"; exit 77; }
 done
+if ldd "$1/Kestu.so" | grep -q 'libasan\|libtsan'; then
+    echo "jalv cannot load a plug-in built with the address or thread sanitizer"
+    exit 77
+fi
 here=$(cd "$(dirname "$0")" && pwd)
 bundle=$(readlink -f "$1")
 vst2=$(readlink -f "$2")
@@ -41,7 +45,9 @@ jack_wait -w -t 10 >/dev/null || { cat "$scratch/jackd.log"; echo "jackd did not
 
 # The console jalv runs until its input ends: a pipe held open keeps it going.
 mkfifo "$scratch/jalv.in"
-jalv -n kestu urn:nerovask:kestu <"$scratch/jalv.in" >"$scratch/jalv.log" 2>&1 &
+# The undefined-behaviour sanitizer's runtime must be loaded before the host.
+preload=$(ldd "$bundle/Kestu.so" | awk '/libubsan/ {print $3}' | tr '\n' ':')
+LD_PRELOAD="$preload" jalv -n kestu urn:nerovask:kestu <"$scratch/jalv.in" >"$scratch/jalv.log" 2>&1 &
 pids="$! $pids"
 exec 3>"$scratch/jalv.in"
 for _ in $(seq 1 80); do
