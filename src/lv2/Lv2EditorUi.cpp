@@ -1,6 +1,7 @@
 #include "lv2/Lv2EditorUi.h"
 
 #include "lv2/ChildWindow.h"
+#include "lv2/Features.h"
 #include "lv2/Lv2Instance.h"
 
 #include <lv2/instance-access/instance-access.h>
@@ -11,13 +12,7 @@
 
 namespace {
 
-const void* feature(const LV2_Feature* const* features, const char* uri)
-{
-    for (; features != nullptr && *features != nullptr; ++features)
-        if (std::strcmp((*features)->URI, uri) == 0)
-            return (*features)->data;
-    return nullptr;
-}
+using lv2port::feature;
 
 std::size_t slotOf(int parameter) { return lv2port::portOf(parameter) - lv2port::firstParameter; }
 

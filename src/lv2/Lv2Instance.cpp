@@ -1,6 +1,7 @@
 #include "lv2/Lv2Instance.h"
 
 #include "lv2/Lv2EditorUi.h"
+#include "lv2/Features.h"
 #include "plugin/EditorFactory.h"
 
 #include <lv2/atom/util.h>
@@ -13,17 +14,11 @@
 
 namespace {
 
+using lv2port::feature;
+
 // The synth asks nothing of its block size beyond a buffer length; this one
 // holds a host that announces none until it does.
 constexpr int unannouncedBlockSize = 1024;
-
-const void* feature(const LV2_Feature* const* features, const char* uri)
-{
-    for (; features != nullptr && *features != nullptr; ++features)
-        if (std::strcmp((*features)->URI, uri) == 0)
-            return (*features)->data;
-    return nullptr;
-}
 
 } // namespace
 

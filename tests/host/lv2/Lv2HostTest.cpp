@@ -50,6 +50,22 @@ void tweak(render::RenderedPlugin& plugin, bool lv2)
         plugin.setParameter(lv2 ? controlOf(index) : index, value);
 }
 
+// A preset with a few edits, played into the synth: what a session saves.
+std::vector<std::uint8_t> editState(render::Lv2Plugin& plugin, int preset)
+{
+    plugin.setProgram(preset);
+    tweak(plugin, true);
+    renderBlocks(plugin, {}, 512, 512);
+    return stateChunk(plugin);
+}
+
+void expectSameSound(render::RenderedPlugin& a, render::RenderedPlugin& b, const Midi& midi, int frames, int block)
+{
+    const Difference d = compare(renderBlocks(a, midi, frames, block), renderBlocks(b, midi, frames, block));
+    EXPECT_GT(d.peak, 1e-4f) << "the notes must sound";
+    EXPECT_EQ(d.count, 0u) << "first at frame " << d.first << ", largest " << d.largest;
+}
+
 } // namespace
 
 TEST(Lv2Render, IsBitIdenticalToVst2AtEveryRateAndBlockSize)
@@ -92,8 +108,7 @@ TEST(Lv2Presets, EachIsItsFactoryProgramByNameValuesAndSound)
                 EXPECT_EQ(lv2->controlValue(controlOf(i)), bank.program(p).value(i)) << parameters::nameOf(i);
             }
         }
-        const Difference d = compare(renderBlocks(*lv2, note, 9000, 512), renderBlocks(*vst2, note, 9000, 512));
-        EXPECT_EQ(d.count, 0u) << "first at frame " << d.first << ", largest " << d.largest;
+        expectSameSound(*lv2, *vst2, note, 9000, 512);
     }
 }
 
@@ -111,9 +126,7 @@ TEST(Lv2Presets, AHostThatOnlySetsPortsStillGetsEveryValue)
             lv2->setParameter(controlOf(i), bank.program(40).value(i));
             vst2->setParameter(i, bank.program(40).value(i));
         }
-    const Midi notes = wideMidi(44100, 0.6);
-    const Difference d = compare(renderBlocks(*lv2, notes, 26460, 256), renderBlocks(*vst2, notes, 26460, 256));
-    EXPECT_EQ(d.count, 0u) << "first at frame " << d.first << ", largest " << d.largest;
+    expectSameSound(*lv2, *vst2, wideMidi(44100, 0.6), 26460, 256);
 }
 
 TEST(Lv2State, ComesBackBitIdenticalThroughAHostsTurtle)
@@ -136,10 +149,7 @@ TEST(Lv2State, ComesBackBitIdenticalThroughAHostsTurtle)
 TEST(Lv2State, IsTheVst2ChunkBothWays)
 {
     auto lv2 = openLv2();
-    lv2->setProgram(12);
-    tweak(*lv2, true);
-    renderBlocks(*lv2, {}, 512, 512);
-    const auto fromLv2 = stateChunk(*lv2);
+    const auto fromLv2 = editState(*lv2, 12);
 
     auto vst2 = openVst2();
     ASSERT_TRUE(vst2->setChunk(fromLv2));
@@ -153,18 +163,13 @@ TEST(Lv2State, IsTheVst2ChunkBothWays)
     DirectState state(*restored);
     EXPECT_EQ(state.restore(lv2port::chunkKey, LV2_ATOM__Chunk, fromVst2), LV2_STATE_SUCCESS);
     EXPECT_EQ(stateChunk(*restored), fromVst2);
-    const Midi notes = wideMidi(44100, 0.6);
-    const Difference d = compare(renderBlocks(*restored, notes, 26460, 512), renderBlocks(*vst2, notes, 26460, 512));
-    EXPECT_EQ(d.count, 0u) << "first at frame " << d.first << ", largest " << d.largest;
+    expectSameSound(*restored, *vst2, wideMidi(44100, 0.6), 26460, 512);
 }
 
 TEST(Lv2State, ABrokenOrMissingStateChangesNothing)
 {
     auto lv2 = openLv2();
-    lv2->setProgram(5);
-    tweak(*lv2, true);
-    renderBlocks(*lv2, {}, 512, 512);
-    const auto before = stateChunk(*lv2);
+    const auto before = editState(*lv2, 5);
     ASSERT_GT(before.size(), 64u);
 
     auto cut = [&](std::size_t n) { return std::vector<std::uint8_t>(before.begin(), before.begin() + long(n)); };
