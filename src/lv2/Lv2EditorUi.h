@@ -1,5 +1,6 @@
 #pragma once
 
+#include "lv2/EditorLink.h"
 #include "lv2/PortLayout.h"
 
 #include <lv2/core/lv2.h>
@@ -17,12 +18,12 @@ class AEffEditor;
 // instance access, as the editor does in every format, and keeps the host's
 // controls on what the synth plays: whatever moved in the synth (an edit, a
 // program change, MIDI learn, a loaded file) is written to its port.
-class Lv2EditorUi {
+class Lv2EditorUi final : public EditorLink {
 public:
     // Null without a parent window, the plug-in instance or a display.
     static Lv2EditorUi* create(LV2UI_Write_Function write, LV2UI_Controller controller, LV2UI_Widget* widget,
                                const LV2_Feature* const* features);
-    ~Lv2EditorUi();
+    ~Lv2EditorUi() override;
 
     Lv2EditorUi(const Lv2EditorUi&) = delete;
     Lv2EditorUi& operator=(const Lv2EditorUi&) = delete;
@@ -32,9 +33,9 @@ public:
     int idle();
 
     // From the synth, on this user-interface thread.
-    void parameterEdited(int parameter);
-    void gesture(int parameter, bool begin);
-    bool resize(int width, int height);
+    void parameterEdited(int parameter) override;
+    void gesture(int parameter, bool begin) override;
+    bool resize(int width, int height) override;
 
 private:
     Lv2EditorUi(Lv2Instance& instance, vst::AEffEditor& editor, LV2UI_Write_Function write,

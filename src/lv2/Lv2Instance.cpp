@@ -1,6 +1,5 @@
 #include "lv2/Lv2Instance.h"
 
-#include "lv2/Lv2EditorUi.h"
 #include "lv2/Features.h"
 #include "plugin/EditorFactory.h"
 
@@ -229,7 +228,7 @@ vst::VstIntPtr VST_CALL Lv2Instance::hostCallback(vst::AEffect* effect, vst::Vst
     }
 }
 
-void Lv2Instance::attachUi(Lv2EditorUi* ui)
+void Lv2Instance::attachUi(EditorLink* ui)
 {
     uiThread.store(std::this_thread::get_id(), std::memory_order_relaxed);
     attachedUi.store(ui, std::memory_order_release);
@@ -243,7 +242,7 @@ void Lv2Instance::detachUi()
 
 vst::VstIntPtr Lv2Instance::answerHost(vst::VstInt32 opcode, vst::VstInt32 index, vst::VstIntPtr value, float)
 {
-    Lv2EditorUi* ui = nullptr;
+    EditorLink* ui = nullptr;
     if (uiThread.load(std::memory_order_relaxed) == std::this_thread::get_id())
         ui = attachedUi.load(std::memory_order_acquire);
     switch (opcode) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "lv2/EditorLink.h"
 #include "lv2/MidiEventList.h"
 #include "lv2/PortLayout.h"
 #include "lv2/Urids.h"
@@ -12,8 +13,6 @@
 #include <atomic>
 #include <memory>
 #include <thread>
-
-class Lv2EditorUi;
 
 // One Kestu.lv2 instance: owns one kestu and drives it through its own
 // operations. Parameters are control ports, applied at the start of the block
@@ -42,7 +41,7 @@ public:
     // The open editor's user-interface object, told of edits and gestures
     // made on its own thread; the synth's calls from the audio thread (MIDI
     // learn) never reach it, so it cannot vanish under them.
-    void attachUi(Lv2EditorUi* ui);
+    void attachUi(EditorLink* ui);
     void detachUi();
 
 private:
@@ -59,7 +58,7 @@ private:
     Urids urids;
     double rate;
     std::unique_ptr<kestu> plugin;
-    std::atomic<Lv2EditorUi*> attachedUi{nullptr};
+    std::atomic<EditorLink*> attachedUi{nullptr};
     std::atomic<std::thread::id> uiThread{};
 
     const void* midiPort = nullptr;
