@@ -210,7 +210,7 @@ TEST_F(Lv2UiTest, NeverTurnsBackAHostChangeTheSynthHasNotPlayedYet)
     EXPECT_TRUE(record.writesTo(port).empty());
 }
 
-TEST_F(Lv2UiTest, AClickInTheEditorReachesTheHostsPort)
+TEST_F(Lv2UiTest, AClickInTheEditorReachesTheHostsPortInsideAGesture)
 {
     ASSERT_NE(openUi(x->parentHandle()), nullptr);
     const std::uintptr_t editor = x->embeddedWindow();
@@ -222,16 +222,16 @@ TEST_F(Lv2UiTest, AClickInTheEditorReachesTheHostsPort)
     x->clickButton(1);
     ASSERT_TRUE(EmbeddingHost::pumpUntil([&] { idle(ui); }, [&] { return !record.writesTo(port).empty(); }));
     EXPECT_EQ(record.writesTo(port).back().value, 1.0f);
-    // Where the host offers touch, the edit sits inside its gesture.
-    int depth = 0;
-    for (const auto& e : record.entries) {
-        if (e.port != port)
-            continue;
-        if (e.kind == HostRecord::Entry::touchOn)
-            ++depth;
-        if (e.kind == HostRecord::Entry::touchOff)
-            --depth;
-        EXPECT_GE(depth, 0);
-    }
-    EXPECT_EQ(depth, 0);
+    // The host offers touch: the edit sits inside the gesture.
+    ASSERT_TRUE(EmbeddingHost::pumpUntil([&] { idle(ui); }, [&] {
+        return !record.entries.empty() && record.entries.back().kind == HostRecord::Entry::touchOff;
+    }));
+    std::vector<HostRecord::Entry::Kind> order;
+    for (const auto& e : record.entries)
+        if (e.port == port)
+            order.push_back(e.kind);
+    ASSERT_GE(order.size(), 3u);
+    EXPECT_EQ(order.front(), HostRecord::Entry::touchOn);
+    EXPECT_EQ(order[1], HostRecord::Entry::write);
+    EXPECT_EQ(order.back(), HostRecord::Entry::touchOff);
 }
