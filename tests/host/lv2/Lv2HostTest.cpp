@@ -4,6 +4,8 @@
 #include "Lv2TestHost.h"
 
 #include "lv2/PortLayout.h"
+#include "midilearn/MapBytes.h"
+#include "platform/UserSettings.h"
 #include "programs/BankFile.h"
 #include "programs/ChunkLayout.h"
 #include "programs/ParameterTable.h"
@@ -12,6 +14,8 @@
 
 #include <lv2/atom/atom.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -214,4 +218,46 @@ TEST(Lv2State, ABrokenOrMissingStateChangesNothing)
     renderBlocks(*lv2, {}, 512, 512);
     EXPECT_EQ(stateChunk(*lv2), before);
     EXPECT_FALSE(lv2->restoreState("this is not Turtle"));
+}
+
+TEST(Lv2MidiLearn, ALearnedControllerPlaysAsInVst2)
+{
+    // Both libraries read the user's learned controllers when an instance is
+    // made: a store of this test's own binds controller 74 to the cutoff and
+    // 71 to the resonance.
+    const std::filesystem::path home = std::filesystem::temp_directory_path() / "kestu-lv2-learn";
+    std::filesystem::remove_all(home);
+    std::filesystem::create_directories(home);
+    const char* previous = std::getenv("XDG_CONFIG_HOME");
+    const std::string kept = previous != nullptr ? previous : "";
+    setenv("XDG_CONFIG_HOME", home.c_str(), 1);
+    midilearn::ControllerLists lists;
+    lists[74] = {30};
+    lists[71] = {31};
+    const auto bytes = midilearn::encodeMapBytes(lists);
+    auto key = platform::SettingsKey::create("Software\\Vok\\Kestu");
+    ASSERT_TRUE(key.has_value());
+    ASSERT_TRUE(key->writeValue("MidiAutomation", platform::ValueType::binary, bytes.data(), bytes.size()));
+
+    Midi midi = wideMidi(44100, 1.0);
+    Midi sweeps = midi;
+    for (int i = 0; i < 40; ++i) {
+        sweeps.push_back({i * 1100 + 17, {0xb0, 74, std::uint8_t(i * 3)}, 3});
+        sweeps.push_back({i * 1100 + 530, {0xb0, 71, std::uint8_t(127 - i * 3)}, 3});
+    }
+    {
+        auto lv2 = openLv2();
+        auto vst2 = openVst2();
+        expectSameSound(*lv2, *vst2, sweeps, 44100, 256);
+        // And the controllers did move the filter.
+        auto plain = openLv2();
+        auto swept = openLv2();
+        EXPECT_GT(compare(renderBlocks(*plain, midi, 44100, 256), renderBlocks(*swept, sweeps, 44100, 256)).count,
+                  1000u);
+    }
+    if (previous != nullptr)
+        setenv("XDG_CONFIG_HOME", kept.c_str(), 1);
+    else
+        unsetenv("XDG_CONFIG_HOME");
+    std::filesystem::remove_all(home);
 }
