@@ -29,8 +29,8 @@ extern MidiLearnMap midiLearnMap;
 // same voice.
 class kestu : public vst::AudioEffectX {
 public:
-    static constexpr vst::VstInt32 programCount = 64;
-    static constexpr vst::VstInt32 parameterCount = 62;
+    static constexpr vst::VstInt32 programCount = ProgramBank::size;
+    static constexpr vst::VstInt32 parameterCount = parameters::count;
     static constexpr vst::VstInt32 uniqueId = vst::fourCharCode('V', 'o', 'k', '1');
     static constexpr int initialBlockSize = 256;
     // Hosts may announce any block size; longer blocks are rendered in chunks

@@ -16,17 +16,6 @@ using namespace vst;
 using parameters::heldInRange;
 using parameters::storedValue;
 
-namespace {
-
-// The order a program reaches the engine: each envelope gets its sustain
-// before its decay, and the filter is reset between the two groups.
-constexpr int firstGroup[] = {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16,
-                              17, 46, 47, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31};
-constexpr int secondGroup[] = {49, 32, 33, 35, 34, 36, 37, 39, 38, 40, 41, 42, 43, 44,
-                               45, 48, 50, 51, 52, 53, 54, 55, 56, 57, 58, 59, 61};
-static_assert(std::size(firstGroup) + std::size(secondGroup) == parameters::count - 1);
-
-} // namespace
 
 VstInt32 kestu::currentProgram() const
 {
@@ -73,9 +62,7 @@ void kestu::selectOwnedProgram(VstInt32 program)
     inbox.postProgram(values);
 
     if (editor != nullptr) {
-        for (int index : firstGroup)
-            editor->setParameter(index, values[index]);
-        for (int index : secondGroup)
+        for (int index : parameters::applyOrder)
             editor->setParameter(index, values[index]);
         editor->setParameter(parameters::kProgramNameChanged, 0.0f);
         editor->setParameter(parameters::kProgramListChanged, 0.0f);
@@ -94,16 +81,14 @@ void kestu::selectProgramFromMidi(VstInt32 program)
     updateDisplay();
 }
 
-// The engine's order: each envelope gets its sustain before its decay, and
-// the filter is reset between the two groups.
 void kestu::applyProgramValues(const float (&values)[parameters::count])
 {
     resetVoice();
-    for (int index : firstGroup)
+    for (parameters::Id index : parameters::applyOrder) {
+        if (index == parameters::filterResetBefore)
+            voice.resetFilter();
         applyValue(index, values[index]);
-    voice.resetFilter();
-    for (int index : secondGroup)
-        applyValue(index, values[index]);
+    }
 }
 
 void kestu::setProgramName(char* name)
