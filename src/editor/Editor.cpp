@@ -40,10 +40,16 @@ std::string programName(kestu& plugin, std::int32_t program)
 
 Editor::Editor(kestu* plugin) : PluginEditor(plugin), owner(plugin)
 {
-    // The host is told one pixel less than the background each way.
-    rect = {0, 0, layout::backgroundHeight - 1, layout::backgroundWidth - 1};
+    sizeRectFor(kit::Scale());
     setKnobMode(2);
     plugin->setEditor(this);
+}
+
+void Editor::sizeRectFor(kit::Scale scale)
+{
+    // The host is told one pixel less than the background each way.
+    rect = {0, 0, static_cast<vst::VstInt16>(scale.toDevice(layout::backgroundHeight) - 1),
+            static_cast<vst::VstInt16>(scale.toDevice(layout::backgroundWidth) - 1)};
 }
 
 Editor::~Editor()
@@ -68,10 +74,12 @@ bool Editor::open(void* parentWindow)
     fault::guarded("Editor::open", [&] {
         systemWindow = parentWindow;
         pending.clear();
+        shownScale = scale();
+        sizeRectFor(shownScale);
 
-        backgroundBitmap = loadEditorBitmap(layout::backgroundBitmap);
+        backgroundBitmap = loadEditorBitmap(layout::backgroundBitmap, shownScale);
         auto newFrame = std::make_unique<EditorFrame>(
-            kit::Rect(0, 0, layout::backgroundWidth, layout::backgroundHeight), parentWindow, this);
+            kit::Rect(0, 0, layout::backgroundWidth, layout::backgroundHeight), parentWindow, this, shownScale);
         if (!newFrame->open(parentWindow))
             return;
         newFrame->setDropEnabled(true);
@@ -163,9 +171,9 @@ kit::Control* Editor::control(int tag) const
 
 void Editor::buildParameterControls()
 {
-    const auto knobBitmap = loadEditorBitmap(layout::knobBitmap);
-    const auto bipolarBitmap = loadEditorBitmap(layout::bipolarKnobBitmap);
-    const auto ledBitmap = loadEditorBitmap(layout::ledBitmap);
+    const auto knobBitmap = loadEditorBitmap(layout::knobBitmap, shownScale);
+    const auto bipolarBitmap = loadEditorBitmap(layout::bipolarKnobBitmap, shownScale);
+    const auto ledBitmap = loadEditorBitmap(layout::ledBitmap, shownScale);
 
     for (const layout::ParameterControl& placement : layout::parameterControls) {
         const int tag = placement.tag;
@@ -292,6 +300,7 @@ void Editor::setParameter(vst::VstInt32 index, float value)
 
 void Editor::update()
 {
+    runRescale();
     runDeferredDialog();
     if (frame == nullptr || !pending.takeAnyChange())
         return;

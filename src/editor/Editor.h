@@ -3,6 +3,7 @@
 #include "editor/PendingChanges.h"
 #include "editor/PluginEditor.h"
 #include "kit/Control.h"
+#include "kit/Scale.h"
 
 #include <array>
 #include <atomic>
@@ -10,6 +11,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 
 class kestu;
 class CaptionLabel;
@@ -39,6 +41,8 @@ public:
     // left behind, when no window can be made there.
     bool open(void* parentWindow) override;
     void close() override;
+    // While closed: the size the next open will have.
+    bool getRect(vst::ERect** rect) override;
     // Ctrl+C and Ctrl+V copy and paste the program; every other key is the host's.
     bool onKeyDown(vst::VstKeyCode& key) override;
     bool onWheel(float distance) override;
@@ -46,6 +50,16 @@ public:
     void setParameter(vst::VstInt32 index, float value) override;
     // Applies what setParameter recorded.
     void update() override;
+
+    // The host's scale: it wins over the user's and the desktop's until the
+    // user picks another from the editor's own menu.
+    void setScale(float factor) override;
+    // The scale asked for now, which the next open takes (the open window's
+    // own is getFrame()->scale(): a host that cannot resize keeps it).
+    kit::Scale scale() const;
+    // The menu of scales a right click on the bare background opens.
+    void openScaleMenu(kit::Point where);
+    void scaleChosen(int entry);
 
     void controlChanged(kit::DrawContext* context, kit::Control* control) override;
     void controlBeginEdit(kit::Control* control) override;
@@ -66,6 +80,12 @@ private:
     void buildProgramSection();
     void fillProgramMenu();
     void forgetControls();
+    // The rectangle the host is told for a window at `scale`.
+    void sizeRectFor(kit::Scale scale);
+    // A scale asked for while open: the window is built again at it (where
+    // the host can resize), after the event that asked is over.
+    void rescaleWhenIdle();
+    void runRescale();
 
     // The program section's menus (file and MIDI learn) on a choice.
     void fileMenuChosen(int entry);
@@ -106,4 +126,11 @@ private:
     // setParameter records only between open and close.
     std::atomic<bool> accepting{false};
     std::function<void()> deferredDialog;
+
+    // The scale the open window was built for.
+    kit::Scale shownScale;
+    // The latest request of the host or of this editor's menu; without one
+    // the user's remembered choice, then the desktop's scale applies.
+    std::optional<kit::Scale> requestedScale;
+    bool rescalePending = false;
 };

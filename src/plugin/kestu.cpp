@@ -23,6 +23,9 @@ constexpr const char* settingsKeyPath = "Software\\Vok\\Kestu";
 constexpr const char* vendorName = "Nerovask";
 constexpr VstInt32 wheelVendor = fourCharCode('s', 't', 'C', 'A');
 constexpr VstInt32 wheelMessage = fourCharCode('W', 'h', 'e', 'e');
+// The editor's scale, sent by hosts that were told "supportsViewDpiScaling".
+constexpr VstInt32 scaleVendor = fourCharCode('P', 'r', 'e', 'S');
+constexpr VstInt32 scaleMessage = fourCharCode('A', 'e', 'C', 's');
 
 // The sample rates the engine accepts; anything else (zero, negative, NaN,
 // absurdly high) leaves the current rate in place.
@@ -316,12 +319,17 @@ VstIntPtr kestu::vendorSpecific(VstInt32 index, VstIntPtr value, void*, float op
 {
     if (editor != nullptr && index == wheelVendor && value == wheelMessage)
         return editor->onWheel(opt) ? 1 : 0;
+    if (editor != nullptr && index == scaleVendor && value == scaleMessage) {
+        editor->setScale(opt);
+        return 1;
+    }
     return 0;
 }
 
 VstInt32 kestu::canDo(char* text)
 {
-    if (std::strcmp(text, "receiveVstEvents") == 0 || std::strcmp(text, "receiveVstMidiEvent") == 0)
+    if (std::strcmp(text, "receiveVstEvents") == 0 || std::strcmp(text, "receiveVstMidiEvent") == 0 ||
+        std::strcmp(text, "supportsViewDpiScaling") == 0)
         return 1;
     return -1;
 }
