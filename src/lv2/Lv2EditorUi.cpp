@@ -4,7 +4,10 @@
 #include "lv2/Features.h"
 #include "lv2/Lv2Instance.h"
 
+#include <lv2/atom/atom.h>
 #include <lv2/instance-access/instance-access.h>
+#include <lv2/options/options.h>
+#include <lv2/urid/urid.h>
 
 #include <cmath>
 #include <cstring>
@@ -15,6 +18,22 @@ namespace {
 using lv2port::feature;
 
 std::size_t slotOf(int parameter) { return lv2port::portOf(parameter) - lv2port::firstParameter; }
+
+// The scale the host gives its plug-in windows (ui:scaleFactor), or 0.
+float hostScale(const LV2_Feature* const* features)
+{
+    const auto* map = static_cast<const LV2_URID_Map*>(feature(features, LV2_URID__map));
+    const auto* options = static_cast<const LV2_Options_Option*>(feature(features, LV2_OPTIONS__options));
+    if (map == nullptr || options == nullptr)
+        return 0.0f;
+    const LV2_URID scaleFactor = map->map(map->handle, LV2_UI__scaleFactor);
+    const LV2_URID atomFloat = map->map(map->handle, LV2_ATOM__Float);
+    for (; options->key != 0; ++options)
+        if (options->key == scaleFactor && options->type == atomFloat && options->size == sizeof(float) &&
+            options->value != nullptr)
+            return *static_cast<const float*>(options->value);
+    return 0.0f;
+}
 
 } // namespace
 
@@ -30,6 +49,10 @@ Lv2EditorUi* Lv2EditorUi::create(LV2UI_Write_Function write, LV2UI_Controller co
     if (editor == nullptr || editor->isOpen())
         return nullptr;
     try {
+        // Read once, before the window is made: the editor changes its scale
+        // by making a new window, which an LV2 host would not know of.
+        if (const float scale = hostScale(features); scale > 0.0f)
+            editor->setScale(scale);
         const unsigned long parentWindow = reinterpret_cast<std::uintptr_t>(parent);
         const ChildWindows before(parentWindow);
         if (!editor->open(parent))

@@ -10,8 +10,11 @@
 
 #include <gtest/gtest.h>
 
+#include <lv2/atom/atom.h>
 #include <lv2/instance-access/instance-access.h>
+#include <lv2/options/options.h>
 #include <lv2/ui/ui.h>
+#include <lv2/urid/urid.h>
 
 #include <cstdlib>
 #include <set>
@@ -77,13 +80,21 @@ protected:
         plugin.reset();
     }
 
-    LV2UI_Handle openUi(void* parent)
+    // scale: the host's ui:scaleFactor, none when 0.
+    LV2UI_Handle openUi(void* parent, float scale = 0.0f)
     {
         parentFeature = {LV2_UI__parent, parent};
         instanceFeature = {LV2_INSTANCE_ACCESS_URI, plugin->handle()};
         resizeFeature = {LV2_UI__resize, &resize};
         touchFeature = {LV2_UI__touch, &touch};
-        const LV2_Feature* features[] = {&parentFeature, &instanceFeature, &resizeFeature, &touchFeature, nullptr};
+        mapFeature = {LV2_URID__map, &map};
+        hostScale = scale;
+        options[0] = {LV2_OPTIONS_INSTANCE, 0, plugin->map(LV2_UI__scaleFactor), sizeof(float),
+                      plugin->map(LV2_ATOM__Float), &hostScale};
+        options[1] = {LV2_OPTIONS_INSTANCE, 0, 0, 0, 0, nullptr};
+        optionsFeature = {LV2_OPTIONS__options, options};
+        const LV2_Feature* features[] = {&parentFeature, &instanceFeature, &resizeFeature, &touchFeature,
+                                         &mapFeature, scale > 0.0f ? &optionsFeature : nullptr, nullptr};
         ui = descriptor->instantiate(descriptor, lv2port::pluginUri, KESTU_LV2_BUNDLE "/", &HostRecord_write, &record,
                                      &widget, features);
         if (ui != nullptr) {
@@ -138,7 +149,12 @@ protected:
                           static_cast<HostRecord*>(h)->entries.push_back(
                               {grabbed ? HostRecord::Entry::touchOn : HostRecord::Entry::touchOff, port, 0.0f});
                       }};
-    LV2_Feature parentFeature{}, instanceFeature{}, resizeFeature{}, touchFeature{};
+    LV2_URID_Map map{this, [](LV2_URID_Map_Handle h, const char* uri) {
+                         return LV2_URID(static_cast<Lv2UiTest*>(h)->plugin->map(uri));
+                     }};
+    float hostScale = 0.0f;
+    LV2_Options_Option options[2]{};
+    LV2_Feature parentFeature{}, instanceFeature{}, resizeFeature{}, touchFeature{}, mapFeature{}, optionsFeature{};
 };
 
 } // namespace
@@ -160,6 +176,13 @@ TEST_F(Lv2UiTest, OpensInTheHostsParentAtTheEditorsSize)
     // Closed and opened again, as hosts do when the user closes the window.
     closeUi();
     EXPECT_NE(openUi(x->parentHandle()), nullptr);
+}
+
+TEST_F(Lv2UiTest, OpensAtTheHostsScale)
+{
+    ASSERT_NE(openUi(x->parentHandle(), 2.0f), nullptr);
+    EXPECT_EQ(record.width, 1266);
+    EXPECT_EQ(record.height, 960);
 }
 
 TEST_F(Lv2UiTest, FailsCleanlyWithoutAParentOrADisplay)
