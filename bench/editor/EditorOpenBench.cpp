@@ -20,7 +20,7 @@ void openAndShow(benchmark::State& state)
 {
     kit::headless::install();
     kestu plugin(&quietHost);
-    auto* editor = new Editor(&plugin);
+    auto* editor = new Editor(plugin, plugin);
     editor->setScale(static_cast<float>(state.range(0)) / 100.0f);
     static int parent;
     for (auto _ : state) {

@@ -1,9 +1,12 @@
 #pragma once
 
+#include "editor/LearnClick.h"
 #include "editor/PendingChanges.h"
 #include "editor/PluginEditor.h"
 #include "kit/Control.h"
 #include "kit/Scale.h"
+#include "plugin/EditablePlugin.h"
+#include "programs/ParameterTable.h"
 
 #include <array>
 #include <atomic>
@@ -13,7 +16,6 @@
 #include <memory>
 #include <optional>
 
-class kestu;
 class CaptionLabel;
 class CaptionMenu;
 class EditorFrame;
@@ -28,13 +30,18 @@ class TextEdit;
 
 // Kestu's own window: the background artwork with a control for every sound
 // parameter and the program section. Controls and plug-in meet only through
-// parameter indices: a user's change goes to the plug-in as automation, and
+// parameter indices: a user's change goes to the plug-in as one edit, and
 // every parameter change the plug-in makes, whoever asked for it, comes back
-// through setParameter and is shown at the next idle.
-class Editor : public PluginEditor, public kit::ControlListener {
+// through setParameter and is shown at the next idle. The editor knows the
+// plug-in as an EditablePlugin only.
+class Editor : public PluginEditor,
+               public kit::ControlListener,
+               public ProgramDisplay,
+               public LearnClickListener {
 public:
-    // Registers itself as the plug-in's editor; the plug-in owns it.
-    explicit Editor(kestu* plugin);
+    // Registers itself as the effect's editor and the plug-in's program
+    // display; the effect owns it.
+    Editor(vst::AudioEffectX& effect, EditablePlugin& plugin);
     ~Editor() override;
 
     // Builds the window in the host's parent window. False, with nothing
@@ -46,8 +53,10 @@ public:
     // Ctrl+C and Ctrl+V copy and paste the program; every other key is the host's.
     bool onKeyDown(vst::VstKeyCode& key) override;
     bool onWheel(float distance) override;
-    // Any thread. Records what the controls are to show; idle shows it.
+    // Any thread. Record what the controls are to show; idle shows it.
     void setParameter(vst::VstInt32 index, float value) override;
+    void programNameChanged(int currentProgram) override;
+    void programListChanged(int currentProgram, bool namesChanged) override;
     // Applies what setParameter recorded.
     void update() override;
 
@@ -64,11 +73,13 @@ public:
     void controlChanged(kit::DrawContext* context, kit::Control* control) override;
     void controlBeginEdit(kit::Control* control) override;
     void controlEndEdit(kit::Control* control) override;
+    bool isLearning() const override;
+    void learnClicked(int tag, bool forget) override;
 
     // The program shortcuts, from the host's keys or the window's own.
     bool programShortcut(char character, bool controlAlone);
 
-    kestu& plugIn() const { return *owner; }
+    EditablePlugin& plugIn() const { return *owner; }
     EditorFrame* editorFrame() const;
     // The control of a tag while open (parameter or program section), else null.
     kit::Control* control(int tag) const;
@@ -100,7 +111,7 @@ private:
     void loadOrSaveWithDialog(int entry);
     void exportOrImportWithDialog(int entry);
 
-    kestu* owner;
+    EditablePlugin* owner;
 
     kit::SplashScreen* splash = nullptr;
     kit::TextEdit* programNameField = nullptr;
@@ -112,7 +123,7 @@ private:
     kit::OnOffButton* nextButton = nullptr;
 
     // By parameter index; null for the format marker, which has no control.
-    std::array<kit::Control*, 62> parameterControls{};
+    std::array<kit::Control*, parameters::count> parameterControls{};
 
     std::shared_ptr<const kit::Bitmap> splashBitmap;
     std::shared_ptr<const kit::Bitmap> backgroundBitmap;

@@ -1,7 +1,6 @@
 #include "editor/EditorFrame.h"
 
 #include "editor/Editor.h"
-#include "plugin/kestu.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "editor/EditorFrame.h"
 #include "editor/ScaleChoice.h"
 #include "kit/MenuPopup.h"
-#include "plugin/kestu.h"
+#include "settings/SettingsStore.h"
 
 #include <string>
 #include <vector>
@@ -86,10 +86,10 @@ void Editor::runRescale()
     if (frame == nullptr || wanted == shownScale)
         return;
     // A host that cannot resize its window keeps this size until the next open.
-    if (!owner->canHostDo("sizeWindow"))
+    if (!owner->hostCanResize())
         return;
     void* parent = systemWindow;
     close();
     open(parent);
-    owner->sizeWindow(wanted.toDevice(layout::backgroundWidth), wanted.toDevice(layout::backgroundHeight));
+    owner->resizeWindow(wanted.toDevice(layout::backgroundWidth), wanted.toDevice(layout::backgroundHeight));
 }

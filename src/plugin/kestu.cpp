@@ -36,6 +36,9 @@ constexpr float highestSampleRate = 1536000.0f;
 
 MidiLearnMap midiLearnMap(settingsKeyPath);
 
+// The map keeps its own count, as it knows no parameter table; they agree.
+static_assert(MidiLearnMap::parameterCount == parameters::count);
+
 kestu::kestu(HostCallback audioMaster) : AudioEffectX(audioMaster, programCount, parameterCount)
 {
     noteStack.clear();
@@ -78,6 +81,9 @@ kestu::kestu(HostCallback audioMaster) : AudioEffectX(audioMaster, programCount,
 
 kestu::~kestu()
 {
+    // The editor outlives this object's members (the base deletes it): it
+    // hears nothing more from here.
+    programDisplay = nullptr;
     // The clipboard may refer to one of this instance's slots; emptied before
     // anything that could fault, so it can never be left dangling.
     programClipboard = nullptr;
@@ -166,6 +172,13 @@ void kestu::suspend()
         fadingToProgram = false;
         applyProgramValues(fadingToValues);
     }
+}
+
+void kestu::setEditor(AEffEditor* newEditor)
+{
+    // A new editor registers its program display itself.
+    programDisplay = nullptr;
+    AudioEffectX::setEditor(newEditor);
 }
 
 VstInt32 kestu::startProcess()
@@ -348,6 +361,22 @@ void kestu::importMidiLearn(const std::string& path)
     learnMode = 0.0f;
     midiLearnMap.stopLearning();
     midiLearnMap.importFile(path);
+}
+
+// The editor's learn menu and clicks take the same path as a host's commands.
+void kestu::setLearnMode(int mode)
+{
+    setParameter(parameters::kMidiLearnMode, static_cast<float>(mode) * 0.25f);
+}
+
+void kestu::learnParameter(int index)
+{
+    setParameter(parameters::kMidiLearnSelect, static_cast<float>(index));
+}
+
+void kestu::forgetParameter(int index)
+{
+    setParameter(parameters::kMidiLearnForget, static_cast<float>(index));
 }
 
 void kestu::applyMidiLearnCommand(VstInt32 index, float value)

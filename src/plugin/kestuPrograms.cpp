@@ -64,9 +64,9 @@ void kestu::selectOwnedProgram(VstInt32 program)
     if (editor != nullptr) {
         for (int index : parameters::applyOrder)
             editor->setParameter(index, values[index]);
-        editor->setParameter(parameters::kProgramNameChanged, 0.0f);
-        editor->setParameter(parameters::kProgramListChanged, 0.0f);
     }
+    showProgramName();
+    showProgramList(false);
 }
 
 void kestu::selectProgramFromMidi(VstInt32 program)
@@ -97,10 +97,33 @@ void kestu::setProgramName(char* name)
         const OwnedState owned(ownership);
         programs[currentProgram()].setName(name);
     }
-    if (editor != nullptr) {
-        editor->setParameter(parameters::kProgramNameChanged, 0.0f);
-        editor->setParameter(parameters::kProgramListChanged, 1.0f);
-    }
+    showProgramName();
+    showProgramList(true);
+}
+
+void kestu::showProgramName()
+{
+    if (programDisplay != nullptr)
+        programDisplay->programNameChanged(currentProgram());
+}
+
+void kestu::showProgramList(bool namesChanged)
+{
+    if (programDisplay != nullptr)
+        programDisplay->programListChanged(currentProgram(), namesChanged);
+}
+
+std::string kestu::programNameAt(int program)
+{
+    char name[ProgramRecord::nameSize] = {};
+    getProgramNameIndexed(0, program, name);
+    return name;
+}
+
+void kestu::renameCurrentProgram(const std::string& name)
+{
+    std::string text = name;
+    setProgramName(text.data());
 }
 
 void kestu::getProgramName(char* name)
@@ -169,8 +192,7 @@ void kestu::applyBank(BankFile& bank)
         programs[i].setName(name);
         normaliseProgram(programs[i]);
     }
-    if (editor != nullptr)
-        editor->setParameter(parameters::kProgramListChanged, 1.0f);
+    showProgramList(true);
     setProgram(currentProgram());
 }
 
@@ -202,8 +224,7 @@ VstInt32 kestu::setChunk(void* data, VstInt32 byteSize, bool isPreset)
             return 0;
         const OwnedState owned(ownership);
         programs[currentProgram()].assign(read);
-        if (editor != nullptr)
-            editor->setParameter(parameters::kProgramListChanged, 1.0f);
+        showProgramList(true);
         setProgram(currentProgram());
     } else {
         ProgramBank read;
@@ -213,8 +234,7 @@ VstInt32 kestu::setChunk(void* data, VstInt32 byteSize, bool isPreset)
         const OwnedState owned(ownership);
         for (int i = 0; i < programCount; ++i)
             programs[i].assign(read[i]);
-        if (editor != nullptr)
-            editor->setParameter(parameters::kProgramListChanged, 1.0f);
+        showProgramList(true);
         setProgram(current);
     }
     updateDisplay();

@@ -65,9 +65,8 @@ constexpr int ofOscillator(Id firstOscillatorsParameter, int oscillator)
     return firstOscillatorsParameter + oscillatorStride * oscillator;
 }
 
-// Commands between the plug-in object, its editor and MIDI learn; not host parameters.
-constexpr int kProgramNameChanged = 63;
-constexpr int kProgramListChanged = 64;
+// MIDI-learn commands a host or the editor sends through setParameter; not
+// host parameters.
 constexpr int kMidiLearnMode = 68;
 constexpr int kMidiLearnSelect = 69;
 constexpr int kMidiLearnForget = 70;

@@ -288,7 +288,7 @@ TEST_F(EditorScaleTest, TheUsersPickIsRememberedForEveryInstanceAndBeatsTheDeskt
     {
         FakeHost otherHost;
         kestu other(&FakeHost::callback);
-        auto* otherEditor = new Editor(&other);
+        auto* otherEditor = new Editor(other, other);
         ASSERT_TRUE(otherEditor->open(parentWindow()));
         EXPECT_EQ(kit::headless::lastWindow()->width(), 950);
         otherEditor->close();

@@ -105,7 +105,7 @@ int main(int argc, char** argv)
 
     kit::headless::install();
     auto plugin = std::make_unique<kestu>(&quietHost);
-    auto* editor = new Editor(plugin.get());
+    auto* editor = new Editor(*plugin, *plugin);
     if (!bank.empty() && !plugin->loadProgram(bank, false)) {
         std::fprintf(stderr, "editor-screenshot: %s is not a bank of this plug-in\n", bank.c_str());
         return 1;

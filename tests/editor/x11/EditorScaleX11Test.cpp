@@ -49,7 +49,7 @@ protected:
         kit::setWindowFactory(nullptr); // the system's windows and desktop
         kit::setDesktopScaleProbe(nullptr);
         plugin = std::make_unique<kestu>(&FakeHost::callback);
-        editor = new Editor(plugin.get());
+        editor = new Editor(*plugin, *plugin);
     }
 
     void TearDown() override
@@ -73,7 +73,7 @@ protected:
         {
             FakeHost otherHost;
             kestu other(&FakeHost::callback);
-            auto* otherEditor = new Editor(&other);
+            auto* otherEditor = new Editor(other, other);
             otherEditor->setScale(scale.factor());
             kit::headless::install();
             static int parent;
