@@ -4,7 +4,7 @@
 # pixels as editor-screenshot draws headless for the same program, and again
 # after a Ctrl+click on the resonance knob and a click on the "osc 2" switch
 # sent as real input.
-#   ardour-editor.sh <Kestu.so> <editor-screenshot> [folder to keep the pictures in]
+#   ardour-editor.sh <Kestu.so or Kestu.lv2> <editor-screenshot> [folder to keep the pictures in]
 # Exit code 77: a program this needs is not installed.
 set -eu
 scanner=/usr/lib/ardour7/ardour-vst-scanner
@@ -15,7 +15,9 @@ done
 for program in xvfb-run xdotool xwininfo xwd python3; do
     command -v "$program" >/dev/null || { echo "$program is not installed"; exit 77; }
 done
-if ldd "$1" | grep -q 'libasan\|libtsan'; then
+binary=$1
+[ -d "$1" ] && binary="$1/Kestu.so"
+if ldd "$binary" | grep -q 'libasan\|libtsan'; then
     echo "Ardour's GUI cannot run with a sanitizer's runtime preloaded"
     exit 77
 fi
@@ -28,9 +30,16 @@ scratch=$(mktemp -d)
 # KESTU_KEEP_SCRATCH=1 leaves the scratch folder (Ardour's log, the dumps) for a look.
 trap '[ -n "${KESTU_KEEP_SCRATCH:-}" ] || rm -rf "$scratch"' EXIT INT TERM
 
-preload=$(ldd "$library" | awk '/libubsan/ {print $3}' | tr '\n' ':')
+preload=$(ldd "$binary" | awk '/libubsan/ {print $3}' | tr '\n' ':')
 . "$here/ardour-home.sh"
-ardour_scan
+if [ -d "$library" ]; then
+    # LV2: lilv finds the bundle on LV2_PATH at every start; no scan, no cache.
+    mkdir -p "$scratch/lv2"
+    cp -r "$library" "$scratch/lv2/"
+    export LV2_PATH="$scratch/lv2:/usr/lib/lv2" KESTU_PLUGIN_TYPE=LV2
+else
+    ardour_scan
+fi
 
 # The session, built headless. Ardour's Lua tool now and then crashes in its
 # own teardown after saving; a saved session is all this needs.

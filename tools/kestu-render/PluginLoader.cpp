@@ -1,10 +1,24 @@
 #include "PluginHost.h"
 #include "RenderedPlugin.h"
 
+#ifndef _WIN32
+#include "Lv2Plugin.h"
+#endif
+
 namespace render {
 
 std::unique_ptr<RenderedPlugin> openPlugin(const std::string& path, double sampleRate, int blockSize)
 {
+    std::string bare = path;
+    while (bare.size() > 1 && bare.back() == '/')
+        bare.pop_back();
+    if (bare.size() > 4 && bare.compare(bare.size() - 4, 4, ".lv2") == 0) {
+#ifdef _WIN32
+        throw HostError(path + ": LV2 bundles are opened on Linux only");
+#else
+        return std::make_unique<Lv2Plugin>(bare, sampleRate, blockSize);
+#endif
+    }
     return std::make_unique<PluginHost>(path, sampleRate, blockSize);
 }
 
