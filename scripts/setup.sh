@@ -13,6 +13,8 @@ set -eu
 # cairo and FreeType draw the editor's artwork and rasterise its font
 # (Liberation Sans) at build time; Xlib is the editor's window.
 packages="cmake ninja-build g++ pkg-config libcairo2-dev libfreetype-dev fonts-liberation libx11-dev libxext-dev"
+# dpf-source holds the VST 3 interface headers ("travesty") the VST 3 build uses in place.
+packages="$packages dpf-source"
 if [ "${1:-}" = "--tests" ]; then
     packages="$packages libsndfile1-dev googletest libgtest-dev libbenchmark-dev g++-multilib ardour python3 amsynth dpf-plugins-vst clang libclang-rt-14-dev xvfb xauth libxtst-dev xdotool x11-utils x11-apps zenity"
 fi

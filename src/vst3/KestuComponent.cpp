@@ -1,0 +1,437 @@
+#include "vst3/KestuComponent.h"
+
+#include "plugin/EditorFactory.h"
+#include "plugin/kestu.h"
+#include "programs/ParameterDisplay.h"
+#include "vst3/PluginView.h"
+#include "vst3/StreamIo.h"
+#include "vst3/Utf16Text.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <string>
+
+namespace vst3 {
+
+namespace {
+
+// A state far beyond any chunk of ours is not read into memory at all.
+constexpr std::size_t kLargestState = 16 * 1024 * 1024;
+
+} // namespace
+
+// The method tables, one per interface (ComponentVtables.cpp).
+extern const v3_component_cpp componentVtable;
+extern const v3_audio_processor_cpp processorVtable;
+extern const v3_edit_controller_cpp controllerVtable;
+extern const v3_midi_mapping_cpp midiMappingVtable;
+extern const v3_unit_information_cpp unitInfoVtable;
+
+KestuComponent::KestuComponent()
+    : componentFace{&componentVtable, this}, processorFace{&processorVtable, this},
+      controllerFace{&controllerVtable, this}, midiMappingFace{&midiMappingVtable, this},
+      unitInfoFace{&unitInfoVtable, this}
+{
+    for (int slot = 0; slot < kMidiParameters; ++slot) {
+        v3_param_info info{};
+        describe(kSoundParameters + 1 + slot, info);
+        midiValues_[static_cast<std::size_t>(slot)].store(static_cast<float>(info.default_normalised_value));
+    }
+}
+
+KestuComponent* KestuComponent::create()
+{
+    auto* component = new (std::nothrow) KestuComponent;
+    if (component == nullptr)
+        return nullptr;
+    try {
+        component->synth_.reset(new kestu(&componentHostCallback));
+    } catch (...) {
+        // Nothing may escape into the host.
+        delete component;
+        return nullptr;
+    }
+    // From here on the synth's requests find their adapter.
+    component->synth_->getAeffect()->user = component;
+    try {
+        attachEditor(*component->synth_);
+    } catch (...) {
+        // Without an editor the host shows its own controls; the synth still plays.
+    }
+    return component;
+}
+
+KestuComponent::~KestuComponent()
+{
+    terminate();
+    initializeCount_ = 0;
+    if (synth_)
+        synth_->getAeffect()->user = nullptr;
+}
+
+std::uint32_t KestuComponent::release()
+{
+    const std::uint32_t left = refs_.release();
+    if (left == 0)
+        delete this;
+    return left;
+}
+
+v3_result KestuComponent::queryInterface(const v3_tuid iid, void** object)
+{
+    if (object == nullptr)
+        return V3_INVALID_ARG;
+    void* face = nullptr;
+    if (sameIid(iid, v3_funknown_iid) || sameIid(iid, v3_plugin_base_iid) || sameIid(iid, v3_component_iid))
+        face = &componentFace;
+    else if (sameIid(iid, v3_audio_processor_iid))
+        face = &processorFace;
+    else if (sameIid(iid, v3_edit_controller_iid))
+        face = &controllerFace;
+    else if (sameIid(iid, v3_midi_mapping_iid))
+        face = &midiMappingFace;
+    else if (sameIid(iid, v3_unit_information_iid))
+        face = &unitInfoFace;
+    *object = face;
+    if (face == nullptr)
+        return V3_NO_INTERFACE;
+    addRef();
+    return V3_OK;
+}
+
+// Hosts initialise a single-object plug-in once, some through each face;
+// only the first call and the last terminate count.
+v3_result KestuComponent::initialize(v3_funknown** context)
+{
+    if (initializeCount_++ > 0)
+        return V3_OK;
+    hostContext_ = context;
+    if (hostContext_ != nullptr)
+        v3_cpp_obj_ref(hostContext_);
+    return V3_OK;
+}
+
+v3_result KestuComponent::terminate()
+{
+    if (initializeCount_ == 0 || --initializeCount_ > 0)
+        return V3_OK;
+    if (active_)
+        setActive(false);
+    setComponentHandler(nullptr);
+    releaseInterface(hostContext_);
+    hostContext_ = nullptr;
+    return V3_OK;
+}
+
+// --- IComponent ---------------------------------------------------------
+
+v3_result KestuComponent::getControllerClassId(v3_tuid classId)
+{
+    // The controller is this object: there is no class to create.
+    if (classId != nullptr)
+        std::memset(classId, 0, sizeof(v3_tuid));
+    return V3_FALSE;
+}
+
+v3_result KestuComponent::setIoMode(std::int32_t) { return V3_OK; }
+
+std::int32_t KestuComponent::busCount(std::int32_t mediaType, std::int32_t direction)
+{
+    if (mediaType == V3_AUDIO && direction == V3_OUTPUT)
+        return 1;
+    if (mediaType == V3_EVENT && direction == V3_INPUT)
+        return 1;
+    return 0;
+}
+
+v3_result KestuComponent::busInfo(std::int32_t mediaType, std::int32_t direction, std::int32_t index,
+                                  v3_bus_info* info)
+{
+    if (info == nullptr || index != 0 || busCount(mediaType, direction) == 0)
+        return V3_INVALID_ARG;
+    *info = {};
+    info->media_type = mediaType;
+    info->direction = direction;
+    info->bus_type = V3_MAIN;
+    info->flags = V3_DEFAULT_ACTIVE;
+    if (mediaType == V3_AUDIO) {
+        info->channel_count = 2;
+        toUtf16("Output", info->bus_name, 128);
+    } else {
+        info->channel_count = kMidiChannels;
+        toUtf16("MIDI In", info->bus_name, 128);
+    }
+    return V3_OK;
+}
+
+v3_result KestuComponent::activateBus(std::int32_t mediaType, std::int32_t direction, std::int32_t index,
+                                      v3_bool)
+{
+    return index == 0 && busCount(mediaType, direction) > 0 ? V3_OK : V3_INVALID_ARG;
+}
+
+v3_result KestuComponent::setActive(v3_bool state)
+{
+    if ((state != 0) == active_)
+        return V3_OK;
+    active_ = state != 0;
+    if (active_)
+        synth_->resume();
+    else
+        synth_->suspend();
+    return V3_OK;
+}
+
+v3_result KestuComponent::setState(v3_bstream** stream)
+{
+    std::vector<std::uint8_t> bytes;
+    if (!readStream(stream, bytes, kLargestState) || bytes.empty())
+        return V3_FALSE;
+    if (synth_->setChunk(bytes.data(), static_cast<vst::VstInt32>(bytes.size()), false) != 1)
+        return V3_FALSE;
+    restartComponent(V3_RESTART_PARAM_VALUES_CHANGED);
+    programNamesChanged();
+    return V3_OK;
+}
+
+v3_result KestuComponent::getState(v3_bstream** stream)
+{
+    void* data = nullptr;
+    const vst::VstInt32 size = synth_->getChunk(&data, false);
+    if (size <= 0 || data == nullptr)
+        return V3_FALSE;
+    return writeStream(stream, data, static_cast<std::size_t>(size)) ? V3_OK : V3_FALSE;
+}
+
+// --- IEditController ----------------------------------------------------
+
+v3_result KestuComponent::setComponentState(v3_bstream**)
+{
+    // The component's state was loaded into this very object a moment ago;
+    // there is no separate controller to bring in step.
+    return V3_OK;
+}
+
+v3_result KestuComponent::parameterInfo(std::int32_t position, v3_param_info* info)
+{
+    if (info == nullptr || !describe(position, *info))
+        return V3_INVALID_ARG;
+    return V3_OK;
+}
+
+v3_result KestuComponent::stringForValue(v3_param_id id, double normalized, v3_str_128 text)
+{
+    if (text == nullptr)
+        return V3_INVALID_ARG;
+    const ParameterRef ref = resolve(id);
+    char shown[128] = {};
+    switch (ref.role) {
+    case ParameterRole::sound:
+        parameters::formatDisplay(ref.index, fromNormalized(ref.index, normalized), shown);
+        break;
+    case ParameterRole::program:
+        synth_->getProgramNameIndexed(0, programFromNormalized(normalized), shown);
+        break;
+    case ParameterRole::midi: {
+        std::uint8_t bytes[3];
+        midiMessageFor(ref.index, normalized, bytes);
+        const int value = (bytes[0] & 0xF0) == 0xE0 ? (bytes[2] << 7 | bytes[1]) - 8192
+                          : (bytes[0] & 0xF0) == 0xD0 ? bytes[1]
+                                                      : bytes[2];
+        std::snprintf(shown, sizeof shown, "%d", value);
+        break;
+    }
+    case ParameterRole::unknown:
+        return V3_INVALID_ARG;
+    }
+    toUtf16(shown, text, 128);
+    return V3_OK;
+}
+
+double KestuComponent::normalizedToPlain(v3_param_id id, double normalized)
+{
+    const ParameterRef ref = resolve(id);
+    if (ref.role == ParameterRole::program)
+        return programFromNormalized(normalized);
+    return normalized;
+}
+
+double KestuComponent::plainToNormalized(v3_param_id id, double plain)
+{
+    const ParameterRef ref = resolve(id);
+    if (ref.role == ParameterRole::program)
+        return programToNormalized(static_cast<int>(plain));
+    return plain;
+}
+
+double KestuComponent::normalizedValue(v3_param_id id)
+{
+    const ParameterRef ref = resolve(id);
+    switch (ref.role) {
+    case ParameterRole::sound:
+        return toNormalized(ref.index, synth_->getParameter(ref.index));
+    case ParameterRole::program:
+        return programToNormalized(synth_->getProgram());
+    case ParameterRole::midi:
+        return midiValues_[static_cast<std::size_t>(ref.index)].load(std::memory_order_relaxed);
+    case ParameterRole::unknown:
+        break;
+    }
+    return 0.0;
+}
+
+v3_result KestuComponent::setNormalizedValue(v3_param_id id, double normalized)
+{
+    const ParameterRef ref = resolve(id);
+    switch (ref.role) {
+    case ParameterRole::sound:
+        // While the processor runs, the host hands every change to it at its
+        // sample; applying the controller's copy as well would apply it
+        // early. While it is inactive nothing else would.
+        if (!active_)
+            synth_->setParameter(ref.index, fromNormalized(ref.index, normalized));
+        return V3_OK;
+    case ParameterRole::program:
+        if (!active_ && programFromNormalized(normalized) != synth_->getProgram()) {
+            synth_->setProgram(programFromNormalized(normalized));
+            restartComponent(V3_RESTART_PARAM_VALUES_CHANGED);
+        }
+        return V3_OK;
+    case ParameterRole::midi:
+        midiValues_[static_cast<std::size_t>(ref.index)].store(static_cast<float>(normalized),
+                                                               std::memory_order_relaxed);
+        return V3_OK;
+    case ParameterRole::unknown:
+        break;
+    }
+    return V3_INVALID_ARG;
+}
+
+v3_result KestuComponent::setComponentHandler(v3_component_handler** handler)
+{
+    if (handler == handler_)
+        return V3_OK;
+    if (handler != nullptr)
+        v3_cpp_obj_ref(handler);
+    releaseInterface(handler_);
+    handler_ = handler;
+    return V3_OK;
+}
+
+v3_plugin_view** KestuComponent::createView(const char* name)
+{
+    if (name == nullptr || std::strcmp(name, "editor") != 0 || synth_->getEditor() == nullptr)
+        return nullptr;
+#ifndef _WIN32
+    // An editor needs a display to show itself on.
+    const char* display = std::getenv("DISPLAY");
+    if (display == nullptr || display[0] == '\0')
+        return nullptr;
+#endif
+    PluginView* view = PluginView::create(*this);
+    return view != nullptr ? view->asInterface() : nullptr;
+}
+
+bool KestuComponent::claimEditor(PluginView* view)
+{
+    if (view_ != nullptr && view_ != view)
+        return false;
+    view_ = view;
+    return true;
+}
+
+void KestuComponent::releaseEditor(PluginView* view)
+{
+    if (view_ == view)
+        view_ = nullptr;
+}
+
+// --- IMidiMapping -------------------------------------------------------
+
+v3_result KestuComponent::midiControllerAssignment(std::int32_t bus, std::int16_t channel,
+                                                   std::int16_t controller, v3_param_id* id)
+{
+    if (id == nullptr || bus != 0 || channel < 0 || channel >= kMidiChannels || controller < 0
+        || controller >= kMidiControllersPerChannel)
+        return V3_FALSE;
+    *id = midiParameterId(channel, controller);
+    return V3_OK;
+}
+
+// --- IUnitInfo ----------------------------------------------------------
+
+v3_result KestuComponent::unitInfo(std::int32_t index, v3_unit_info* info)
+{
+    if (info == nullptr || index != 0)
+        return V3_INVALID_ARG;
+    *info = {};
+    info->id = kRootUnitId;
+    info->parent_unit_id = kNoParentUnitId;
+    toUtf16("Kestu", info->name, 128);
+    info->program_list_id = kProgramListId;
+    return V3_OK;
+}
+
+v3_result KestuComponent::programListInfo(std::int32_t index, v3_program_list_info* info)
+{
+    if (info == nullptr || index != 0)
+        return V3_INVALID_ARG;
+    *info = {};
+    info->id = kProgramListId;
+    toUtf16("Programs", info->name, 128);
+    info->programCount = kProgramCount;
+    return V3_OK;
+}
+
+v3_result KestuComponent::programName(std::int32_t listId, std::int32_t program, v3_str_128 name)
+{
+    if (name == nullptr || listId != kProgramListId || program < 0 || program >= kProgramCount)
+        return V3_INVALID_ARG;
+    char text[64] = {};
+    if (!synth_->getProgramNameIndexed(0, program, text))
+        return V3_FALSE;
+    toUtf16(text, name, 128);
+    return V3_OK;
+}
+
+} // namespace vst3
+
+namespace vst3 {
+
+v3_result KestuComponent::valueForString(v3_param_id id, const std::int16_t* text, double* normalized)
+{
+    if (text == nullptr || normalized == nullptr)
+        return V3_INVALID_ARG;
+    const std::string typed = fromUtf16(text, 128);
+    const ParameterRef ref = resolve(id);
+    switch (ref.role) {
+    case ParameterRole::sound:
+        return V3_FALSE;
+    case ParameterRole::program:
+        for (int program = 0; program < kProgramCount; ++program) {
+            char name[64] = {};
+            if (synth_->getProgramNameIndexed(0, program, name) && typed == name) {
+                *normalized = programToNormalized(program);
+                return V3_OK;
+            }
+        }
+        return V3_FALSE;
+    case ParameterRole::midi: {
+        char* end = nullptr;
+        const long value = std::strtol(typed.c_str(), &end, 10);
+        if (end == typed.c_str())
+            return V3_FALSE;
+        const bool bend = ref.index % kMidiControllersPerChannel == kPitchBend;
+        *normalized = bend ? std::clamp(value + 8192, 0L, 16383L) / 16383.0 : std::clamp(value, 0L, 127L) / 127.0;
+        return V3_OK;
+    }
+    case ParameterRole::unknown:
+        break;
+    }
+    return V3_INVALID_ARG;
+}
+
+} // namespace vst3
