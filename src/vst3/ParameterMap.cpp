@@ -19,7 +19,7 @@ int menuEntries(int index)
     case 19: // Lfo 1 Waveform
     case 42: // Lfo 2 Waveform
         return 5;
-    case 59: // Velocity Curve
+    case 58: // Velocity Curve
         return 3;
     default: // the oscillators' waveforms and the filter type
         return 2;

@@ -1,0 +1,25 @@
+# Kestu.vst3 through our own VST 3 host, beside the VST 2.x library, and in
+# a real host. Included from this folder's CMakeLists.txt.
+if(NOT TARGET Kestu_vst3)
+  return()
+endif()
+
+set(KESTU_VST3_BUNDLE ${CMAKE_BINARY_DIR}/Kestu.vst3)
+add_library(vst3_test_support STATIC Vst3TestSupport.cpp)
+target_link_libraries(vst3_test_support PUBLIC kestu_render_lib)
+target_include_directories(vst3_test_support PUBLIC ${CMAKE_CURRENT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tools/kestu-render)
+target_compile_definitions(vst3_test_support PUBLIC
+  KESTU_LIBRARY="$<TARGET_FILE:Kestu>" KESTU_VST3_BUNDLE="${KESTU_VST3_BUNDLE}")
+add_dependencies(vst3_test_support Kestu Kestu_vst3)
+
+# The MIDI-learn map and settings of these tests stay apart from the others'.
+set(KESTU_VST3_TEST_ENVIRONMENT "XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/test-config-vst3")
+
+add_executable(vst3_tests Vst3BundleTest.cpp)
+target_link_libraries(vst3_tests PRIVATE vst3_test_support GTest::gtest_main)
+gtest_discover_tests(vst3_tests DISCOVERY_TIMEOUT 60 PROPERTIES LABELS "library;vst3"
+  ENVIRONMENT ${KESTU_VST3_TEST_ENVIRONMENT})
+
+add_test(NAME vst3_bundle_exports_only_entry_points
+  COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/vst3-check-bundle.sh ${KESTU_VST3_BUNDLE})
+set_tests_properties(vst3_bundle_exports_only_entry_points PROPERTIES LABELS "library;vst3")
