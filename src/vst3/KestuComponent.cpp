@@ -3,6 +3,7 @@
 #include "plugin/EditorFactory.h"
 #include "plugin/kestu.h"
 #include "programs/ParameterDisplay.h"
+#include "programs/ParameterText.h"
 #include "vst3/PluginView.h"
 #include "vst3/StreamIo.h"
 #include "vst3/Utf16Text.h"
@@ -230,7 +231,7 @@ v3_result KestuComponent::stringForValue(v3_param_id id, double normalized, v3_s
     char shown[128] = {};
     switch (ref.role) {
     case ParameterRole::sound:
-        parameters::formatDisplay(ref.index, fromNormalized(ref.index, normalized), shown);
+        parameters::displayOfValue(ref.index, fromNormalized(ref.index, normalized), shown);
         break;
     case ParameterRole::program:
         synth_->getProgramNameIndexed(0, programFromNormalized(normalized), shown);
@@ -408,8 +409,13 @@ v3_result KestuComponent::valueForString(v3_param_id id, const std::int16_t* tex
     const std::string typed = fromUtf16(text, 128);
     const ParameterRef ref = resolve(id);
     switch (ref.role) {
-    case ParameterRole::sound:
-        return V3_FALSE;
+    case ParameterRole::sound: {
+        float value = 0.0f;
+        if (!parameters::valueFromDisplay(ref.index, typed.c_str(), value))
+            return V3_FALSE;
+        *normalized = toNormalized(ref.index, value);
+        return V3_OK;
+    }
     case ParameterRole::program:
         for (int program = 0; program < kProgramCount; ++program) {
             char name[64] = {};

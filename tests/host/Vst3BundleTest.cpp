@@ -276,7 +276,7 @@ TEST(Vst3Render, ParameterChangesApplyAtTheirOffsets)
         double vst3Value;
         float vst2Value;
     };
-    const Case cases[] = {{30, 0.9, 0.9f}, {45, 0.2, 0.2f}, {0, 1.0, 0.01f}};
+    const Case cases[] = {{30, 0.9, 0.9f}, {45, 0.2, 0.2f}, {29, 1.0, 0.01f}};
     const std::vector<MidiMessage> midi = {{17, {0x90, 52, 110}}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.index);
@@ -437,4 +437,46 @@ TEST(Vst3State, RoundTripRendersTheSameAndBrokenStatesAreRefused)
     }
     auto fresh = vst3test::openBundle(44100.0, 512);
     EXPECT_FALSE(fresh->loadState({}));
+}
+
+// Every sound parameter's text reads back as a value that shows the same
+// text, over its whole range; texts that are no display are refused.
+TEST(Vst3Parameters, EveryTextReadsBackToItsValue)
+{
+    auto plugin = vst3test::openBundle();
+    v3_edit_controller** controller = plugin->controller();
+    int checked = 0;
+    for (int i = 0; i < kSoundParameters; ++i) {
+        v3_param_info info{};
+        methods(controller)->get_parameter_info(controller, i, &info);
+        const int steps = info.step_count > 0 ? info.step_count : 40;
+        for (int k = 0; k <= steps; ++k) {
+            const double value = double(k) / steps;
+            v3_str_128 shown{};
+            ASSERT_EQ(methods(controller)->get_parameter_string_for_value(controller, info.param_id, value, shown), V3_OK);
+            if (shown[0] == 0)
+                continue; // no display for this parameter
+            double back = -1.0;
+            ASSERT_EQ(methods(controller)->get_parameter_value_for_string(controller, info.param_id, shown, &back), V3_OK)
+                << i << ": " << text(shown);
+            v3_str_128 again{};
+            methods(controller)->get_parameter_string_for_value(controller, info.param_id, back, again);
+            EXPECT_EQ(text(again), text(shown)) << i;
+            ++checked;
+        }
+    }
+    EXPECT_GT(checked, 1000);
+    std::int16_t nonsense[128] = {};
+    vst3::toUtf16("loud", nonsense, 128);
+    double untouched = 0.25;
+    EXPECT_NE(methods(controller)->get_parameter_value_for_string(controller, 30, nonsense, &untouched), V3_OK);
+    EXPECT_EQ(untouched, 0.25);
+    // Program names read back as their programs.
+    v3_param_id programId = 0;
+    ASSERT_TRUE(plugin->programParameter(programId));
+    v3_str_128 name{};
+    methods(controller)->get_parameter_string_for_value(controller, programId, 17.0 / 63.0, name);
+    double program = 0.0;
+    ASSERT_EQ(methods(controller)->get_parameter_value_for_string(controller, programId, name, &program), V3_OK);
+    EXPECT_DOUBLE_EQ(program, 17.0 / 63.0);
 }

@@ -2,6 +2,7 @@
 
 #include "vst3/Utf16Text.h"
 
+#include <cstddef>
 #include <cstring>
 #include <sys/stat.h>
 
@@ -266,8 +267,11 @@ void Vst3Plugin::processEvents(vst::VstEvents* events)
 {
     if (events == nullptr)
         return;
+    // The pointer array runs past the record's declared two entries.
+    auto* const* slots = reinterpret_cast<vst::VstEvent* const*>(reinterpret_cast<const char*>(events)
+                                                                  + offsetof(vst::VstEvents, events));
     for (vst::VstInt32 i = 0; i < events->numEvents; ++i) {
-        const vst::VstEvent* event = events->events[i];
+        const vst::VstEvent* event = slots[i];
         if (event == nullptr || event->type != vst::kVstMidiType)
             continue;
         const auto* midi = reinterpret_cast<const vst::VstMidiEvent*>(event);
