@@ -55,12 +55,26 @@ std::vector<float> renderVst2(const std::vector<MidiMessage>& midi, double rate,
 TEST(Vst3Factory, DescribesOneInstrumentClass)
 {
     render::SharedLibrary library;
-    ASSERT_TRUE(library.open(std::string(KESTU_VST3_BUNDLE) + "/Contents/x86_64-linux/Kestu.so")) << library.error();
-    auto* entry = reinterpret_cast<bool (*)(void*)>(library.symbol("ModuleEntry"));
-    auto* exit = reinterpret_cast<bool (*)()>(library.symbol("ModuleExit"));
+#ifdef _WIN32
+    const char* module = sizeof(void*) == 8 ? "/Contents/x86_64-win/Kestu.vst3" : "/Contents/x86-win/Kestu.vst3";
+    auto entered = [&] {
+        auto* entry = reinterpret_cast<bool (*)()>(library.symbol("InitDll"));
+        return entry != nullptr && entry();
+    };
+    const char* exitName = "ExitDll";
+#else
+    const char* module = "/Contents/x86_64-linux/Kestu.so";
+    auto entered = [&] {
+        auto* entry = reinterpret_cast<bool (*)(void*)>(library.symbol("ModuleEntry"));
+        return entry != nullptr && entry(nullptr);
+    };
+    const char* exitName = "ModuleExit";
+#endif
+    ASSERT_TRUE(library.open(std::string(KESTU_VST3_BUNDLE) + module)) << library.error();
+    auto* exit = reinterpret_cast<bool (*)()>(library.symbol(exitName));
     auto* getFactory = reinterpret_cast<vst3::GetFactoryProc>(library.symbol("GetPluginFactory"));
-    ASSERT_TRUE(entry != nullptr && exit != nullptr && getFactory != nullptr);
-    ASSERT_TRUE(entry(nullptr));
+    ASSERT_TRUE(exit != nullptr && getFactory != nullptr);
+    ASSERT_TRUE(entered());
 
     v3_plugin_factory** factory = getFactory();
     ASSERT_NE(factory, nullptr);
