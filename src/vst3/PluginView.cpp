@@ -130,8 +130,12 @@ bool PluginView::editorSize(int& width, int& height) const
     vst::ERect* rect = nullptr;
     if (editor == nullptr || !editor->getRect(&rect) || rect == nullptr)
         return false;
-    width = rect->right - rect->left;
-    height = rect->bottom - rect->top;
+    // The synth reports its editor as VST 2.x hosts have always read it,
+    // one pixel short of what it draws (632 x 479 for a 633 x 480 window);
+    // VST 3 hosts size the window to the view, so the view takes the last
+    // row and column in.
+    width = rect->right - rect->left + 1;
+    height = rect->bottom - rect->top + 1;
     return width > 0 && height > 0;
 }
 

@@ -178,8 +178,9 @@ TEST_F(Vst3View, ShowsTheVst2EditorsPixelsAndSurvivesReattaching)
     ASSERT_EQ(methods(view)->get_size(view, &rect), V3_OK);
     const int width = rect.right - rect.left;
     const int height = rect.bottom - rect.top;
-    EXPECT_GE(width, 632);
-    EXPECT_GE(height, 479);
+    // The whole picture the editor draws.
+    EXPECT_EQ(width, 633);
+    EXPECT_EQ(height, 480);
     const std::vector<std::uint32_t> expected = vst2Pixels(width, height);
     ASSERT_EQ(expected.size(), std::size_t(width * height));
 

@@ -4,7 +4,7 @@
 # pixels as editor-screenshot draws headless for the same program, and again
 # after a Ctrl+click on the resonance knob and a click on the "osc 2" switch
 # sent as real input.
-#   ardour-editor.sh <Kestu.so> <editor-screenshot> [folder to keep the pictures in]
+#   ardour-editor.sh <Kestu.so or Kestu.vst3> <editor-screenshot> [folder to keep the pictures in]
 # Exit code 77: a program this needs is not installed.
 set -eu
 scanner=/usr/lib/ardour7/ardour-vst-scanner
@@ -15,7 +15,10 @@ done
 for program in xvfb-run xdotool xwininfo xwd python3; do
     command -v "$program" >/dev/null || { echo "$program is not installed"; exit 77; }
 done
-if ldd "$1" | grep -q 'libasan\|libtsan'; then
+# A VST 3 bundle is scanned and found by its folder; its library is inside.
+module=$1
+[ -d "$1" ] && module="$1/Contents/x86_64-linux/Kestu.so"
+if ldd "$module" | grep -q 'libasan\|libtsan'; then
     echo "Ardour's GUI cannot run with a sanitizer's runtime preloaded"
     exit 77
 fi
@@ -31,20 +34,31 @@ trap '[ -n "${KESTU_KEEP_SCRATCH:-}" ] || rm -rf "$scratch"' EXIT INT TERM
 export HOME="$scratch/home"
 export XDG_CONFIG_HOME="$HOME/.config" XDG_CACHE_HOME="$HOME/.cache" XDG_DATA_HOME="$HOME/.local/share"
 mkdir -p "$HOME"
-preload=$(ldd "$library" | awk '/libubsan/ {print $3}' | tr '\n' ':')
+preload=$(ldd "$module" | awk '/libubsan/ {print $3}' | tr '\n' ':')
 
 # Ardour trusts a scan record only when it is newer than the library.
+type=LXVST
+if [ -d "$library" ]; then
+    type=VST3
+    scanner=/usr/lib/ardour7/ardour-vst3-scanner
+    mkdir -p "$scratch/vst3"
+    cp -r "$library" "$scratch/vst3/"
+    library="$scratch/vst3/$(basename "$library")"
+    module="$library/Contents/x86_64-linux/Kestu.so"
+    export VST3_PATH="$scratch/vst3"
+fi
 LD_LIBRARY_PATH=/usr/lib/ardour7 LD_PRELOAD="$preload" "$scanner" -f "$library" </dev/null
-key=$(printf '%s' "$library" | sha1sum | cut -d' ' -f1)
+key=$(printf '%s' "$module" | sha1sum | cut -d' ' -f1)
 record="$XDG_CACHE_HOME/ardour7/vst/$key-x64.v2i"
+[ "$type" = VST3 ] && record="$XDG_CACHE_HOME/ardour7/vst/$key.v3i"
 [ -f "$record" ] || { echo "no scan record at $record" >&2; exit 1; }
-touch -d "@$(( $(stat -c %Y "$library") + 2 ))" "$record"
+touch -d "@$(( $(stat -c %Y "$module") + 2 ))" "$record"
 
 # The session, built headless. Ardour's Lua tool now and then crashes in its
 # own teardown after saving; a saved session is all this needs.
 # Ardour finds a session folder's file by the folder's name.
 session="$scratch/editor"
-LXVST_PATH=$(dirname "$library") KESTU_SESSION="$session" LD_PRELOAD="$preload" \
+KESTU_PLUGIN_TYPE=$type LXVST_PATH=$(dirname "$library") KESTU_SESSION="$session" LD_PRELOAD="$preload" \
     "$luasession" "$here/ardour-editor.lua" >"$scratch/lua.log" 2>&1 </dev/null || true
 grep -q "^session saved" "$scratch/lua.log" || { cat "$scratch/lua.log"; echo "no session" >&2; exit 1; }
 route=$(sed -n 's/^route //p' "$scratch/lua.log")

@@ -44,3 +44,12 @@ if(X11_FOUND AND X11_Xtst_FOUND AND KESTU_XVFB_RUN)
   set_tests_properties(vst3_view_tests PROPERTIES LABELS "library;vst3;editor" TIMEOUT 120
     ENVIRONMENT ${KESTU_VST3_TEST_ENVIRONMENT})
 endif()
+
+# Ardour's GUI on a private Xvfb opens Kestu's own VST 3 view: the same
+# pixels as the headless editor, before and after real clicks.
+if(TARGET editor-screenshot)
+  add_test(NAME vst3_ardour_shows_the_editor
+    COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/ardour-editor.sh ${KESTU_VST3_BUNDLE} $<TARGET_FILE:editor-screenshot>)
+  set_tests_properties(vst3_ardour_shows_the_editor PROPERTIES LABELS "host;editor;vst3" SKIP_RETURN_CODE 77
+    TIMEOUT 240 ENVIRONMENT ${KESTU_VST3_TEST_ENVIRONMENT})
+endif()
