@@ -494,3 +494,49 @@ TEST(Vst3Parameters, EveryTextReadsBackToItsValue)
     ASSERT_EQ(methods(controller)->get_parameter_value_for_string(controller, programId, name, &program), V3_OK);
     EXPECT_DOUBLE_EQ(program, 17.0 / 63.0);
 }
+
+// A controller learned in the editor (here through the same commands, in a
+// VST 2.x instance, whose map every instance shares through the settings)
+// moves its parameter in VST 3 too: the same samples as in VST 2.x, and the
+// host hears of each new value through the block's output changes.
+TEST(Vst3Midi, LearnedControllerMovesItsParameterAndTellsTheHost)
+{
+    constexpr int cutoff = 30;
+    const std::uint8_t learnCc = 74;
+    {
+        Vst2Reference learner(44100.0, 256);
+        learner.setParameter(68, 0.25f); // learning on
+        learner.setParameter(69, float(cutoff));
+        render::VstEventList events(2);
+        const std::uint8_t cc[3] = {0xB0, learnCc, 10};
+        events.add(0, cc, 3);
+        learner.start();
+        learner.processEvents(events.list());
+        learner.process(256);
+        learner.stop();
+        learner.setParameter(68, 0.0f); // learning off; the map is saved on close
+    }
+
+    std::vector<MidiMessage> midi = {{3, {0x90, 48, 100}}};
+    for (int i = 0; i < 12; ++i)
+        midi.push_back({300 + i * 256, {0xB0, learnCc, std::uint8_t(i * 10)}});
+    std::vector<float> vst3;
+    double lastReported = -1.0;
+    {
+        auto plugin = vst3test::openBundle(44100.0, 256);
+        vst3 = vst3test::render(*plugin, midi, 256, 4096, [&](std::int64_t) {
+            for (std::size_t q = 0; q < plugin->outputChanges().size(); ++q)
+                if (plugin->outputChanges().at(q).id() == v3_param_id(cutoff))
+                    lastReported = plugin->outputChanges().at(q).points().back().value;
+        });
+        EXPECT_DOUBLE_EQ(lastReported, methods(plugin->controller())->get_parameter_normalised(plugin->controller(), cutoff));
+    }
+    EXPECT_GE(lastReported, 0.0) << "no output change for the learned parameter";
+    {
+        Vst2Reference reference(44100.0, 256);
+        const std::vector<float> vst2 = vst3test::render(reference, midi, 256, 4096);
+        const vst3test::Difference d = vst3test::compare(vst3, vst2);
+        EXPECT_EQ(d.samples, 0u) << "largest difference " << d.largest;
+        reference.setParameter(68, 1.0f); // forget every binding again
+    }
+}
