@@ -1,5 +1,7 @@
 #include "vst3/BlockMidi.h"
 
+#include "vst3/OffsetOrder.h"
+
 #include <cstddef>
 #include <cstring>
 
@@ -37,15 +39,7 @@ void BlockMidi::add(std::int32_t offset, const std::uint8_t* bytes, int size)
 
 void BlockMidi::sortByOffset()
 {
-    // Hosts deliver events in order, so this is nearly always one pass; an
-    // insertion sort is stable and needs no memory of its own.
-    for (std::size_t i = 1; i < messages_.size(); ++i) {
-        const Message m = messages_[i];
-        std::size_t j = i;
-        for (; j > 0 && messages_[j - 1].offset > m.offset; --j)
-            messages_[j] = messages_[j - 1];
-        messages_[j] = m;
-    }
+    vst3::sortByOffset(messages_);
     if (messages_.size() > listCapacity_)
         growList(messages_.capacity());
 }

@@ -4,6 +4,7 @@
 #include "vst3/KestuComponent.h"
 
 #include "plugin/kestu.h"
+#include "vst3/OffsetOrder.h"
 
 #include <algorithm>
 #include <climits>
@@ -129,14 +130,7 @@ v3_result KestuComponent::process(v3_process_data* data)
     gatherParameterChanges(data->input_params, frames);
     gatherEvents(data->input_events, frames);
     midi_.sortByOffset();
-    // Stable, in place: points of one queue arrive in order already.
-    for (std::size_t i = 1; i < points_.size(); ++i) {
-        const ParameterPoint p = points_[i];
-        std::size_t j = i;
-        for (; j > 0 && points_[j - 1].offset > p.offset; --j)
-            points_[j] = points_[j - 1];
-        points_[j] = p;
-    }
+    sortByOffset(points_);
 
     if (frames == 0) {
         for (const ParameterPoint& p : points_)

@@ -52,26 +52,32 @@ v3_result V3_API factoryInfo(void*, v3_factory_info* info)
 
 std::int32_t V3_API classCount(void*) { return 1; }
 
-v3_result V3_API classInfo(void*, std::int32_t index, v3_class_info* info)
+// What all three versions of the class record begin with; false for any
+// class but the one.
+template <class Info>
+bool describeClass(std::int32_t index, Info* info)
 {
     if (info == nullptr || index != 0)
-        return V3_INVALID_ARG;
+        return false;
     *info = {};
     std::memcpy(info->class_id, kClassId, sizeof(v3_tuid));
     info->cardinality = kManyInstances;
     copyText(kCategory, info->category, sizeof info->category);
+    return true;
+}
+
+v3_result V3_API classInfo(void*, std::int32_t index, v3_class_info* info)
+{
+    if (!describeClass(index, info))
+        return V3_INVALID_ARG;
     copyText(kName, info->name, sizeof info->name);
     return V3_OK;
 }
 
 v3_result V3_API classInfo2(void*, std::int32_t index, v3_class_info_2* info)
 {
-    if (info == nullptr || index != 0)
+    if (!describeClass(index, info))
         return V3_INVALID_ARG;
-    *info = {};
-    std::memcpy(info->class_id, kClassId, sizeof(v3_tuid));
-    info->cardinality = kManyInstances;
-    copyText(kCategory, info->category, sizeof info->category);
     copyText(kName, info->name, sizeof info->name);
     copyText(kSubCategories, info->sub_categories, sizeof info->sub_categories);
     copyText(kVendor, info->vendor, sizeof info->vendor);
@@ -82,12 +88,8 @@ v3_result V3_API classInfo2(void*, std::int32_t index, v3_class_info_2* info)
 
 v3_result V3_API classInfoUtf16(void*, std::int32_t index, v3_class_info_3* info)
 {
-    if (info == nullptr || index != 0)
+    if (!describeClass(index, info))
         return V3_INVALID_ARG;
-    *info = {};
-    std::memcpy(info->class_id, kClassId, sizeof(v3_tuid));
-    info->cardinality = kManyInstances;
-    copyText(kCategory, info->category, sizeof info->category);
     toUtf16(kName, info->name, 64);
     copyText(kSubCategories, info->sub_categories, sizeof info->sub_categories);
     toUtf16(kVendor, info->vendor, 64);
