@@ -53,3 +53,10 @@ if(TARGET editor-screenshot)
   set_tests_properties(vst3_ardour_shows_the_editor PROPERTIES LABELS "host;editor;vst3" SKIP_RETURN_CODE 77
     TIMEOUT 240 ENVIRONMENT ${KESTU_VST3_TEST_ENVIRONMENT})
 endif()
+
+# Both threads at once; a race finder in the thread-sanitizer build.
+add_executable(vst3_thread_tests Vst3ThreadTest.cpp)
+target_link_libraries(vst3_thread_tests PRIVATE vst3_test_support GTest::gtest_main)
+add_test(NAME vst3_thread_tests COMMAND vst3_thread_tests)
+set_tests_properties(vst3_thread_tests PROPERTIES LABELS "vst3;tsan" TIMEOUT 300
+  ENVIRONMENT ${KESTU_VST3_TEST_ENVIRONMENT})
