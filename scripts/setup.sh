@@ -1,8 +1,8 @@
 #!/bin/sh
 # Installs the Debian packages Kestu needs, when they are missing.
 #   scripts/setup.sh          what building the plug-in and rendering need
-#   scripts/setup.sh --tests  also what the test suite needs (a real host,
-#                             Python to measure its renders, comparison
+#   scripts/setup.sh --tests  also what the test suite needs (real hosts,
+#                             Python to measure their renders, comparison
 #                             synths, a 32-bit compiler, clang)
 #   scripts/setup.sh --windows  what cross-building for Windows needs
 #   scripts/setup.sh --windows-tests  also wine (64- and 32-bit) to run
@@ -17,6 +17,9 @@ packages="cmake ninja-build g++ pkg-config libcairo2-dev libfreetype-dev fonts-l
 packages="$packages dpf-source"
 if [ "${1:-}" = "--tests" ]; then
     packages="$packages libsndfile1-dev googletest libgtest-dev libbenchmark-dev g++-multilib ardour python3 amsynth dpf-plugins-vst clang libclang-rt-14-dev xvfb xauth libxtst-dev xdotool x11-utils x11-apps zenity"
+    # Qtractor's editor test: JACK's dummy driver, the sequencer stand-in
+    # built with gcc, ImageMagick to find the plug-in's entry on screen.
+    packages="$packages qtractor jackd2 imagemagick gcc libc6-dev"
 fi
 if [ "${1:-}" = "--windows" ] || [ "${1:-}" = "--windows-tests" ]; then
     packages="$packages g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix binutils-mingw-w64-i686 binutils-mingw-w64-x86-64 googletest"

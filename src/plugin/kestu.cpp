@@ -251,17 +251,17 @@ VstInt32 kestu::selectProgram(VstInt32 program)
 {
     setProgram(program);
     updateDisplay();
-    return curProgram;
+    return currentProgram();
 }
 
 VstInt32 kestu::previousProgram()
 {
-    return selectProgram(std::max<VstInt32>(curProgram - 1, 0));
+    return selectProgram(std::max<VstInt32>(currentProgram() - 1, 0));
 }
 
 VstInt32 kestu::nextProgram()
 {
-    return selectProgram(std::min<VstInt32>(curProgram + 1, programCount - 1));
+    return selectProgram(std::min<VstInt32>(currentProgram() + 1, programCount - 1));
 }
 
 // The engine's side: the audio thread, or the thread that runs the engine

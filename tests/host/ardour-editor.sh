@@ -31,28 +31,24 @@ scratch=$(mktemp -d)
 # KESTU_KEEP_SCRATCH=1 leaves the scratch folder (Ardour's log, the dumps) for a look.
 trap '[ -n "${KESTU_KEEP_SCRATCH:-}" ] || rm -rf "$scratch"' EXIT INT TERM
 
-export HOME="$scratch/home"
-export XDG_CONFIG_HOME="$HOME/.config" XDG_CACHE_HOME="$HOME/.cache" XDG_DATA_HOME="$HOME/.local/share"
-mkdir -p "$HOME"
 preload=$(ldd "$module" | awk '/libubsan/ {print $3}' | tr '\n' ':')
-
-# Ardour trusts a scan record only when it is newer than the library.
+. "$here/ardour-home.sh"
 type=LXVST
 if [ -d "$library" ]; then
+    # Ardour finds bundles below the folders of VST3_PATH.
     type=VST3
-    scanner=/usr/lib/ardour7/ardour-vst3-scanner
     mkdir -p "$scratch/vst3"
     cp -r "$library" "$scratch/vst3/"
     library="$scratch/vst3/$(basename "$library")"
     module="$library/Contents/x86_64-linux/Kestu.so"
     export VST3_PATH="$scratch/vst3"
+    LD_LIBRARY_PATH=/usr/lib/ardour7 LD_PRELOAD="$preload" /usr/lib/ardour7/ardour-vst3-scanner -f "$library" </dev/null
+    record="$XDG_CACHE_HOME/ardour7/vst/$(printf '%s' "$module" | sha1sum | cut -d' ' -f1).v3i"
+    [ -f "$record" ] || { echo "no scan record at $record" >&2; exit 1; }
+    touch -d "@$(( $(stat -c %Y "$module") + 2 ))" "$record"
+else
+    ardour_scan
 fi
-LD_LIBRARY_PATH=/usr/lib/ardour7 LD_PRELOAD="$preload" "$scanner" -f "$library" </dev/null
-key=$(printf '%s' "$module" | sha1sum | cut -d' ' -f1)
-record="$XDG_CACHE_HOME/ardour7/vst/$key-x64.v2i"
-[ "$type" = VST3 ] && record="$XDG_CACHE_HOME/ardour7/vst/$key.v3i"
-[ -f "$record" ] || { echo "no scan record at $record" >&2; exit 1; }
-touch -d "@$(( $(stat -c %Y "$module") + 2 ))" "$record"
 
 # The session, built headless. Ardour's Lua tool now and then crashes in its
 # own teardown after saving; a saved session is all this needs.
@@ -74,25 +70,7 @@ window = ('<Extra><UI><Window name="P-%s-%s" visible="1" x-off="0" y-off="0" x-s
 open(path, "w").write(text.replace("</Session>", window + "</Session>"))
 PYTHON
 
-# No first-run wizard, no audio set-up dialog: the Dummy backend starts at once.
-mkdir -p "$XDG_CONFIG_HOME/ardour7"
-: >"$XDG_CONFIG_HOME/ardour7/.a7"
-cat >"$XDG_CONFIG_HOME/ardour7/config" <<'XML'
-<?xml version="1.0" encoding="UTF-8"?>
-<Ardour>
-  <Config>
-    <Option name="try-autostart-engine" value="1"/>
-    <Option name="hide-dummy-backend" value="0"/>
-  </Config>
-  <Extra>
-    <AudioMIDISetup backend="None (Dummy)">
-      <EngineStates>
-        <State backend="None (Dummy)" driver="Normal Speed" device="Silence" input-device="" output-device="" sample-rate="48000" buffer-size="1024" n-periods="0" input-latency="0" output-latency="0" input-channels="0" output-channels="0" active="1" use-buffered-io="0" midi-option="" lru="1"/>
-      </EngineStates>
-    </AudioMIDISetup>
-  </Extra>
-</Ardour>
-XML
+ardour_gui_config
 
 # What the editor draws for the same states without a window system: the
 # resonance's default is 0, and program 0 has oscillator 2 off.
