@@ -60,3 +60,10 @@ target_link_libraries(vst3_thread_tests PRIVATE vst3_test_support GTest::gtest_m
 add_test(NAME vst3_thread_tests COMMAND vst3_thread_tests)
 set_tests_properties(vst3_thread_tests PROPERTIES LABELS "vst3;tsan" TIMEOUT 300
   ENVIRONMENT ${KESTU_VST3_TEST_ENVIRONMENT})
+
+# kestu-render opens the bundle too.
+add_test(NAME vst3_kestu_render_plays_the_demo
+  COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/vst3-render-demo.sh $<TARGET_FILE:kestu-render> ${KESTU_VST3_BUNDLE}
+          $<TARGET_FILE:Kestu> ${PROJECT_SOURCE_DIR}/resources/demo/demo.mid)
+set_tests_properties(vst3_kestu_render_plays_the_demo PROPERTIES LABELS "tools;vst3" SKIP_RETURN_CODE 77
+  ENVIRONMENT ${KESTU_VST3_TEST_ENVIRONMENT})
