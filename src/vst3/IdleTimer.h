@@ -20,7 +20,6 @@ public:
     // False when the host offers no way to run it.
     bool start(v3_plugin_frame** frame, void* parent);
     void stop();
-    bool running() const { return running_; }
 
     void fire() { tick_(context_); }
 

@@ -93,7 +93,6 @@ public:
     void idle();
     bool claimEditor(PluginView* view);
     void releaseEditor(PluginView* view);
-    PluginView* openView() const { return view_; }
 
 private:
     KestuComponent();

@@ -96,6 +96,17 @@ TEST(Vst3Factory, DescribesOneInstrumentClass)
     ASSERT_EQ(v3_cpp_obj(factory3)->get_class_info_utf16(factory3, 0, &info3), V3_OK);
     EXPECT_EQ(vst3::fromUtf16(info3.name, 64), "Kestu");
     EXPECT_EQ(std::memcmp(info3.class_id, info2.class_id, sizeof(v3_tuid)), 0);
+    // The class id hosts print as 565354566F6B316B6573747500000000: in COM's
+    // byte order on Windows (the first three fields little-endian), in that
+    // order elsewhere.
+#ifdef _WIN32
+    const std::uint8_t classId[16] = {0x56, 0x54, 0x53, 0x56, 0x6B, 0x6F, 0x6B, 0x31,
+                                      0x65, 0x73, 0x74, 0x75, 0, 0, 0, 0};
+#else
+    const std::uint8_t classId[16] = {0x56, 0x53, 0x54, 0x56, 0x6F, 0x6B, 0x31, 0x6B,
+                                      0x65, 0x73, 0x74, 0x75, 0, 0, 0, 0};
+#endif
+    EXPECT_EQ(std::memcmp(info2.class_id, classId, sizeof classId), 0);
     EXPECT_NE(methods(factory)->get_class_info(factory, 1, reinterpret_cast<v3_class_info*>(&info2)), V3_OK);
 
     // An unknown class makes nothing; the known one makes a component.
