@@ -13,6 +13,8 @@ set -eu
 # cairo and FreeType draw the editor's artwork and rasterise its font
 # (Liberation Sans) at build time; Xlib is the editor's window.
 packages="cmake ninja-build g++ pkg-config libcairo2-dev libfreetype-dev fonts-liberation libx11-dev libxext-dev"
+# zlib packs the editor's artwork for its larger scales (linked statically).
+packages="$packages zlib1g-dev"
 # dpf-source holds the VST 3 interface headers ("travesty") the VST 3 build uses in place.
 packages="$packages dpf-source"
 if [ "${1:-}" = "--tests" ]; then
@@ -23,6 +25,7 @@ if [ "${1:-}" = "--tests" ]; then
 fi
 if [ "${1:-}" = "--windows" ] || [ "${1:-}" = "--windows-tests" ]; then
     packages="$packages g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix binutils-mingw-w64-i686 binutils-mingw-w64-x86-64 googletest"
+    packages="$packages libz-mingw-w64-dev"
 fi
 if [ "${1:-}" = "--windows-tests" ]; then
     # 32-bit programs run in wine32, from the i386 architecture.

@@ -68,22 +68,22 @@ void kestu::applyToEngine(int index, float v, float record)
         const int n = index / 6;
         switch (index % 6) {
         case 0:
-            voice.oscillator[n].set(0, curves::nonZero(v));
+            voice.oscillator[n].set(BandLimitedOscillator::kWaveform, curves::nonZero(v));
             break;
         case 1:
-            voice.oscillator[n].set(3, v);
+            voice.oscillator[n].set(BandLimitedOscillator::kPulseWidth, v);
             break;
         case 2:
-            voice.oscillator[n].set(1, curves::semitones(v));
+            voice.oscillator[n].set(BandLimitedOscillator::kTranspose, curves::semitones(v));
             break;
         case 3:
-            voice.oscillator[n].set(2, curves::cents(v));
+            voice.oscillator[n].set(BandLimitedOscillator::kFineTune, curves::cents(v));
             break;
         case 4:
-            voice.mixer.set(n, curves::gain(v));
+            voice.mixer.set(Mixer::levelOf(n), curves::gain(v));
             break;
         default:
-            voice.mixer.set(4 + n, record);
+            voice.mixer.set(Mixer::switchOf(n), record);
             break;
         }
         return;
@@ -111,21 +111,21 @@ void kestu::applyToEngine(int index, float v, float record)
     case 21:
     case 22:
     case 23:
-        voice.pwmDepth[index - 21].set(0, v * 0.5f);
+        voice.pwmDepth[index - 21].set(PwmDepth::kDepth, v * 0.5f);
         break;
     case 24:
-        voice.pitchMod[0].set(0, v * 100.0f);
+        voice.pitchMod[0].set(PitchMod::kLfoDepth, v * 100.0f);
         break;
     case 25:
     case 26:
         // Oscillators 2 and 3 take whole cents of vibrato depth.
-        voice.pitchMod[index - 24].set(0, std::floor(v * 100.0f));
+        voice.pitchMod[index - 24].set(PitchMod::kLfoDepth, std::floor(v * 100.0f));
         break;
     case 27:
-        voice.mixer.set(3, curves::gain(v));
+        voice.mixer.set(Mixer::kNoiseLevel, curves::gain(v));
         break;
     case 28:
-        voice.mixer.set(7, record);
+        voice.mixer.set(Mixer::kNoiseOn, record);
         break;
     case 29:
         voice.dcf.set(Dcf::kType, curves::nonZero(v));
@@ -169,13 +169,13 @@ void kestu::applyToEngine(int index, float v, float record)
         voice.cutoffMod.set(CutoffMod::kLfoDepth, v);
         break;
     case 45:
-        voice.outputAmp.set(0, curves::gain(v));
+        voice.outputAmp.set(OutputAmp::kVolume, curves::gain(v));
         break;
     case 46:
-        voice.glide.set(0, record);
+        voice.glide.set(Glide::kEnabled, record);
         break;
     case 47:
-        voice.glide.set(1, curves::glideRate(v));
+        voice.glide.set(Glide::kSpeed, curves::glideRate(v));
         break;
     case 48:
         voice.ampEnvelope.set(Envelope::kTriggerMode, record);
@@ -189,7 +189,7 @@ void kestu::applyToEngine(int index, float v, float record)
     case 50:
     case 51:
     case 52:
-        voice.pitchMod[index - 50].set(1, curves::semitones(v) * 100.0f);
+        voice.pitchMod[index - 50].set(PitchMod::kBendRange, curves::semitones(v) * 100.0f);
         break;
     case 53:
         voice.cutoffMod.set(CutoffMod::kBendDepth, v - 0.5f);
@@ -197,20 +197,20 @@ void kestu::applyToEngine(int index, float v, float record)
     case 54:
     case 55:
     case 56:
-        voice.pitchMod[index - 54].set(2, v * 100.0f);
+        voice.pitchMod[index - 54].set(PitchMod::kModWheelDepth, v * 100.0f);
         break;
     case 57:
         voice.cutoffMod.set(CutoffMod::kModWheelDepth, v - 0.5f);
         break;
     case 58:
         engineParams.velocityCurveMode = saturatingInt(curves::roundHalfUp(v * 100.0f));
-        voice.outputAmp.set(2, v);
+        voice.outputAmp.set(OutputAmp::kVelocityOn, v);
         break;
     case 59:
         voice.cutoffMod.set(CutoffMod::kVelocityDepth, v - 0.5f);
         break;
     case 61:
-        voice.outputAmp.set(1, v);
+        voice.outputAmp.set(OutputAmp::kVelocityDepth, v);
         break;
     default:
         break;

@@ -81,7 +81,8 @@ void kestu::render(float** outputs, int n, Voice::Into into)
 void kestu::processChunk(float** outputs, int offset, int n, std::size_t firstEvent, std::size_t lastEvent,
                          Voice::Into into)
 {
-    const VelocitySettings velocity{engineParams.get(48), engineParams.velocityCurveMode, velocityCurveTable};
+    using namespace parameters;
+    const VelocitySettings velocity{engineParams.get(kTriggerMode), engineParams.velocityCurveMode, velocityCurveTable};
     controls.renderControls(controlEvents, firstEvent, lastEvent, n, buffers.control, velocity, offset);
     if (controls.isIdle()) {
         voice.resetEnvelopes();
@@ -95,8 +96,8 @@ void kestu::processChunk(float** outputs, int offset, int n, std::size_t firstEv
     }
     Voice::Sources sources;
     for (int i = 0; i < 3; ++i)
-        sources.oscillatorOn[i] = engineParams.get(5 + 6 * i) == 1.0f;
-    sources.noiseOn = engineParams.get(28) == 1.0f;
+        sources.oscillatorOn[i] = engineParams.get(ofOscillator(kOsc1On, i)) == 1.0f;
+    sources.noiseOn = engineParams.get(kNoiseOn) == 1.0f;
     float* left = outputs != nullptr && outputs[0] != nullptr ? outputs[0] + offset : nullptr;
     float* right = outputs != nullptr && outputs[1] != nullptr ? outputs[1] + offset : nullptr;
     voice.render(sources, left, right, n, into);
