@@ -8,6 +8,8 @@
 #include "plugin/kestu.h"
 #include "vst3/PluginView.h"
 
+#include <cstring>
+
 namespace vst3 {
 
 vst::VstIntPtr VST_CALL componentHostCallback(vst::AEffect* effect, vst::VstInt32 opcode, vst::VstInt32 index,
@@ -21,7 +23,7 @@ vst::VstIntPtr VST_CALL componentHostCallback(vst::AEffect* effect, vst::VstInt3
 }
 
 vst::VstIntPtr KestuComponent::hostRequest(vst::VstInt32 opcode, vst::VstInt32 index, vst::VstIntPtr value,
-                                           void*, float opt)
+                                           void* ptr, float opt)
 {
     switch (opcode) {
     case vst::audioMasterVersion:
@@ -55,13 +57,19 @@ vst::VstIntPtr KestuComponent::hostRequest(vst::VstInt32 opcode, vst::VstInt32 i
             programNamesChanged();
         }
         return 1;
+    case vst::audioMasterCanDo:
+        // The one ability the synth asks about: resizing its window.
+        return ptr != nullptr && std::strcmp(static_cast<const char*>(ptr), "sizeWindow") == 0 && view_ != nullptr
+                && !onAudioThread() && view_->canResizeWindow()
+            ? 1
+            : 0;
     case vst::audioMasterSizeWindow:
         if (view_ != nullptr && !onAudioThread())
             return view_->resizeTo(index, static_cast<int>(value)) ? 1 : 0;
         return 0;
     default:
         // No idle calls (VST 3 has none: program changes then apply at
-        // once), no time info, no further abilities.
+        // once), no time info.
         return 0;
     }
 }

@@ -40,6 +40,20 @@ v3_result V3_API setFrame(void* self, v3_plugin_frame** frame) { return viewOf(s
 v3_result V3_API canResize(void*) { return V3_FALSE; }
 v3_result V3_API checkSizeConstraint(void* self, v3_view_rect* rect) { return viewOf(self).checkSizeConstraint(rect); }
 
+PluginView& scaledViewOf(void* self) { return ComFace<v3_plugin_view_content_scale_cpp, PluginView>::of(self); }
+v3_result V3_API scaleQuery(void* self, const v3_tuid iid, void** object)
+{
+    return scaledViewOf(self).queryInterface(iid, object);
+}
+std::uint32_t V3_API scaleRef(void* self) { return scaledViewOf(self).addRef(); }
+std::uint32_t V3_API scaleUnref(void* self) { return scaledViewOf(self).release(); }
+v3_result V3_API setContentScaleFactor(void* self, float factor) { return scaledViewOf(self).setContentScale(factor); }
+
+const v3_plugin_view_content_scale_cpp scaleVtable = {
+    {scaleQuery, scaleRef, scaleUnref},
+    {setContentScaleFactor},
+};
+
 const v3_plugin_view_cpp viewVtable = {
     {query, ref, unref},
     {isPlatformTypeSupported, attached, removed, onWheel, onKey, onKey, getSize, onSize, onFocus, setFrame, canResize,
@@ -51,7 +65,8 @@ const v3_plugin_view_cpp viewVtable = {
 PluginView* PluginView::create(KestuComponent& component) { return new (std::nothrow) PluginView(component); }
 
 PluginView::PluginView(KestuComponent& component)
-    : viewFace{&viewVtable, this}, component_(component), timer_(&PluginView::tick, this)
+    : viewFace{&viewVtable, this}, scaleFace{&scaleVtable, this}, component_(component),
+      timer_(&PluginView::tick, this)
 {
     // The view keeps its component, and with it the editor, alive.
     component_.addRef();
@@ -78,6 +93,11 @@ v3_result PluginView::queryInterface(const v3_tuid iid, void** object)
         return V3_INVALID_ARG;
     if (sameIid(iid, v3_funknown_iid) || sameIid(iid, v3_plugin_view_iid)) {
         *object = viewFace.asInterface();
+        addRef();
+        return V3_OK;
+    }
+    if (sameIid(iid, v3_plugin_view_content_scale_iid)) {
+        *object = scaleFace.asInterface();
         addRef();
         return V3_OK;
     }
@@ -177,6 +197,17 @@ v3_result PluginView::setFrame(v3_plugin_frame** frame)
         v3_cpp_obj_ref(frame);
     releaseInterface(frame_);
     frame_ = frame;
+    return V3_OK;
+}
+
+v3_result PluginView::setContentScale(float factor)
+{
+    vst::AEffEditor* editor = component_.synth().getEditor();
+    if (editor == nullptr || !(factor > 0.0f))
+        return V3_FALSE;
+    // Closed, the editor opens at this scale; open, it asks for its new size
+    // at its next idle.
+    editor->setScale(factor);
     return V3_OK;
 }
 

@@ -12,6 +12,7 @@ class KestuComponent;
 // editor's fixed size, its idle (and with it its window events) run from
 // the host's run loop on Linux or a timer on Windows. A view can be
 // attached, removed and attached again; one view at a time holds the editor.
+// The host may give it a scale; the editor then asks for its new size.
 class PluginView {
 public:
     static PluginView* create(KestuComponent& component);
@@ -30,10 +31,16 @@ public:
     v3_result setFrame(v3_plugin_frame** frame);
     v3_result checkSizeConstraint(v3_view_rect* rect);
 
-    // The editor asks for another size (a new scale).
+    // The host's scale for the editor (IPlugViewContentScaleSupport).
+    v3_result setContentScale(float factor);
+
+    // The editor asks for another size (a new scale); the host's frame can
+    // give it while the view is attached.
+    bool canResizeWindow() const { return attached_ && frame_ != nullptr; }
     bool resizeTo(int width, int height);
 
     ComFace<v3_plugin_view_cpp, PluginView> viewFace;
+    ComFace<v3_plugin_view_content_scale_cpp, PluginView> scaleFace;
 
 private:
     explicit PluginView(KestuComponent& component);

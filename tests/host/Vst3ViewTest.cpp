@@ -32,6 +32,8 @@ public:
     HostFrame() : frameFace_{&frameVtable, this}, loopFace_{&loopVtable, this} {}
     v3_plugin_frame** frame() { return reinterpret_cast<v3_plugin_frame**>(&frameFace_); }
     std::size_t timers() const { return timers_.size(); }
+    // The last size the view asked its frame for.
+    v3_view_rect lastResize{};
 
     void runFor(Display* display, std::chrono::milliseconds duration)
     {
@@ -66,7 +68,11 @@ private:
         return *object != nullptr ? V3_OK : V3_NO_INTERFACE;
     }
     static std::uint32_t V3_API noRef(void*) { return 1; }
-    static v3_result V3_API resize(void*, v3_plugin_view**, v3_view_rect*) { return V3_OK; }
+    static v3_result V3_API resize(void* self, v3_plugin_view**, v3_view_rect* rect)
+    {
+        of(self).lastResize = *rect;
+        return V3_OK;
+    }
     static v3_result V3_API addHandler(void*, v3_event_handler**, int) { return V3_OK; }
     static v3_result V3_API removeHandler(void*, v3_event_handler**) { return V3_OK; }
     static v3_result V3_API addTimer(void* self, v3_timer_handler** timer, std::uint64_t)
@@ -91,7 +97,13 @@ class Vst3View : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        display = XOpenDisplay(nullptr);
+        // A server that regenerates after its last client left refuses
+        // connections for a moment.
+        for (int attempt = 0; attempt < 20 && display == nullptr; ++attempt) {
+            display = XOpenDisplay(nullptr);
+            if (display == nullptr)
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
         if (display == nullptr)
             GTEST_SKIP() << "no X display";
     }
@@ -247,6 +259,46 @@ TEST_F(Vst3View, AClickIsAnEditTheHostHears)
     methods(view)->removed(view);
     methods(view)->set_frame(view, nullptr);
     v3_cpp_obj_unref(view);
+    XDestroyWindow(display, parent);
+}
+
+// The host's scale: the view opens at it, and a new one while it is open
+// makes the editor ask its frame for the new size.
+TEST_F(Vst3View, TheHostsScaleSizesTheView)
+{
+    auto plugin = vst3test::openBundle();
+    v3_plugin_view** view = methods(plugin->controller())->create_view(plugin->controller(), "editor");
+    ASSERT_NE(view, nullptr);
+    v3_plugin_view_content_scale** scale = nullptr;
+    ASSERT_EQ(v3_cpp_obj_query_interface(view, v3_plugin_view_content_scale_iid, &scale), V3_OK);
+    ASSERT_EQ(methods(scale)->set_content_scale_factor(scale, 2.0f), V3_OK);
+    v3_view_rect rect{};
+    methods(view)->get_size(view, &rect);
+    EXPECT_EQ(rect.right - rect.left, 2 * 633);
+    EXPECT_EQ(rect.bottom - rect.top, 2 * 480);
+
+    HostFrame frame;
+    methods(view)->set_frame(view, frame.frame());
+    const Window parent = parentWindow(0);
+    ASSERT_EQ(methods(view)->attached(view, reinterpret_cast<void*>(parent), "X11EmbedWindowID"), V3_OK);
+    frame.runFor(display, std::chrono::milliseconds(300));
+    XWindowAttributes shown{};
+    XGetWindowAttributes(display, childOf(parent), &shown);
+    EXPECT_EQ(shown.width, 2 * 633);
+
+    ASSERT_EQ(methods(scale)->set_content_scale_factor(scale, 1.0f), V3_OK);
+    frame.runFor(display, std::chrono::milliseconds(500));
+    EXPECT_EQ(frame.lastResize.right - frame.lastResize.left, 633);
+    EXPECT_EQ(frame.lastResize.bottom - frame.lastResize.top, 480);
+    methods(view)->get_size(view, &rect);
+    EXPECT_EQ(rect.right - rect.left, 633);
+    XGetWindowAttributes(display, childOf(parent), &shown);
+    EXPECT_EQ(shown.width, 633);
+
+    methods(view)->removed(view);
+    methods(view)->set_frame(view, nullptr);
+    v3_cpp_obj_unref(scale);
+    EXPECT_EQ(v3_cpp_obj_unref(view), 0u);
     XDestroyWindow(display, parent);
 }
 

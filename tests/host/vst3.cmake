@@ -40,7 +40,7 @@ if(X11_FOUND AND X11_Xtst_FOUND AND KESTU_XVFB_RUN)
   add_executable(vst3_view_tests Vst3ViewTest.cpp)
   target_link_libraries(vst3_view_tests PRIVATE vst3_test_support GTest::gtest_main ${X11_LIBRARIES} ${X11_Xtst_LIB})
   add_test(NAME vst3_view_tests
-    COMMAND ${KESTU_XVFB_RUN} -a -s "-screen 0 1600x1200x24" $<TARGET_FILE:vst3_view_tests>)
+    COMMAND ${KESTU_XVFB_RUN} -a -s "-noreset -screen 0 2600x1600x24" $<TARGET_FILE:vst3_view_tests>)
   set_tests_properties(vst3_view_tests PROPERTIES LABELS "library;vst3;editor" TIMEOUT 120
     ENVIRONMENT ${KESTU_VST3_TEST_ENVIRONMENT})
 endif()
