@@ -112,7 +112,7 @@ v3_result KestuComponent::setNormalizedValue(v3_param_id id, double normalized)
         }
         return V3_OK;
     case ParameterRole::midi:
-        midiValues_[static_cast<std::size_t>(ref.index)].store(static_cast<float>(normalized),
+        midiValues_[static_cast<std::size_t>(ref.index)].store(static_cast<float>(unitRange(normalized)),
                                                                std::memory_order_relaxed);
         return V3_OK;
     case ParameterRole::unknown:

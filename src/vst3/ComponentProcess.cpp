@@ -39,7 +39,7 @@ std::int32_t clampOffset(std::int32_t offset, std::int32_t frames)
 
 std::uint8_t midiVelocity(float velocity)
 {
-    return static_cast<std::uint8_t>(std::lround(std::clamp(velocity, 0.0f, 1.0f) * 127.0f));
+    return static_cast<std::uint8_t>(std::lround(unitRange(velocity) * 127.0));
 }
 
 } // namespace
@@ -183,7 +183,7 @@ void KestuComponent::gatherParameterChanges(v3_param_changes** changes, std::int
                 break;
             }
             case ParameterRole::midi: {
-                midiValues_[static_cast<std::size_t>(ref.index)].store(static_cast<float>(value),
+                midiValues_[static_cast<std::size_t>(ref.index)].store(static_cast<float>(unitRange(value)),
                                                                        std::memory_order_relaxed);
                 std::uint8_t bytes[3];
                 const int size = midiMessageFor(ref.index, value, bytes);

@@ -84,6 +84,8 @@ void describeMidi(int slot, v3_param_info& info)
 
 } // namespace
 
+double unitRange(double normalized) { return normalized >= 0.0 ? std::min(normalized, 1.0) : 0.0; }
+
 ParameterRef resolve(v3_param_id id)
 {
     if (id < static_cast<v3_param_id>(kSoundParameters))
@@ -143,7 +145,7 @@ double toNormalized(int index, float pluginValue)
 
 float fromNormalized(int index, double normalized)
 {
-    const double v = std::clamp(normalized, 0.0, 1.0);
+    const double v = unitRange(normalized);
     if (!isMenu(index))
         return static_cast<float>(v);
     const int last = menuEntries(index) - 1;
@@ -158,7 +160,7 @@ double programToNormalized(int program)
 
 int programFromNormalized(double normalized)
 {
-    return static_cast<int>(std::lround(std::clamp(normalized, 0.0, 1.0) * (kProgramCount - 1)));
+    return static_cast<int>(std::lround(unitRange(normalized) * (kProgramCount - 1)));
 }
 
 v3_param_id midiParameterId(int channel, int controller)
@@ -170,7 +172,7 @@ int midiMessageFor(int slot, double normalized, std::uint8_t bytes[3])
 {
     const auto channel = static_cast<std::uint8_t>(slot / kMidiControllersPerChannel);
     const int controller = slot % kMidiControllersPerChannel;
-    const double v = std::clamp(normalized, 0.0, 1.0);
+    const double v = unitRange(normalized);
     if (controller == kPitchBend) {
         const long bend = std::lround(v * 16383.0);
         bytes[0] = static_cast<std::uint8_t>(0xE0 | channel);

@@ -37,6 +37,9 @@ v3_param_id idAtPosition(int position);
 // Fills the host's record for the parameter at `position`; false outside the list.
 bool describe(int position, v3_param_info& info);
 
+// A host's normalised value held to 0..1; what is no number at all is 0.
+double unitRange(double normalized);
+
 // Discrete steps of a sound parameter as VST 3 counts them: 0 when
 // continuous, entries - 1 for menus, 1 for switches, 48 for semitone fields.
 int stepCount(int index);

@@ -551,3 +551,79 @@ TEST(Vst3Midi, LearnedControllerMovesItsParameterAndTellsTheHost)
         reference.setParameter(68, 1.0f); // forget every binding again
     }
 }
+
+// What a careless host may hand over: offsets outside the block, keys and
+// values out of range or no numbers at all, other buses, unknown ids and
+// event types, a flush without buffers. Nothing breaks, the sound stays
+// finite, every value a host reads back is in range.
+TEST(Vst3Robustness, HostileBlocksAreSurvived)
+{
+    constexpr int block = 256;
+    auto plugin = vst3test::openBundle(44100.0, block);
+    v3_edit_controller** controller = plugin->controller();
+    v3_audio_processor** processor = plugin->processor();
+    const double nan = std::nan("");
+    plugin->start();
+
+    struct Note {
+        std::int32_t offset;
+        std::int16_t pitch;
+        float velocity;
+        std::int32_t bus;
+        std::uint16_t type;
+    };
+    const Note notes[] = {
+        {-50, 60, 0.8f, 0, V3_EVENT_NOTE_ON},       {1000000, 62, 0.8f, 0, V3_EVENT_NOTE_ON},
+        {10, 200, 0.8f, 0, V3_EVENT_NOTE_ON},       {11, -3, 0.8f, 0, V3_EVENT_NOTE_OFF},
+        {12, 64, 5.0f, 0, V3_EVENT_NOTE_ON},        {13, 65, float(nan), 0, V3_EVENT_NOTE_ON},
+        {14, 67, 0.5f, 3, V3_EVENT_NOTE_ON},        {15, 69, 0.5f, 0, 99},
+    };
+    for (const Note& n : notes) {
+        v3_event e{};
+        e.bus_index = n.bus;
+        e.sample_offset = n.offset;
+        e.type = n.type;
+        e.note_on.pitch = n.pitch;
+        e.note_on.velocity = n.velocity;
+        plugin->queueEvent(e);
+    }
+    v3_param_id modWheel = 0;
+    v3_midi_mapping** mapping = nullptr;
+    ASSERT_EQ(v3_cpp_obj_query_interface(controller, v3_midi_mapping_iid, &mapping), V3_OK);
+    methods(mapping)->get_midi_controller_assignment(mapping, 0, 0, 1, &modWheel);
+    v3_cpp_obj_unref(mapping);
+    plugin->queueChange(12345, 3, 0.5);
+    plugin->queueChange(30, -7, nan);
+    plugin->queueChange(31, 9999, 7.0);
+    plugin->queueChange(0, 20, -1.0);
+    plugin->queueChange(modWheel, 30, nan);
+    v3_param_id programId = 0;
+    ASSERT_TRUE(plugin->programParameter(programId));
+    plugin->queueChange(programId, 40, 9.0);
+    for (int b = 0; b < 20; ++b) {
+        plugin->process(block);
+        for (int channel = 0; channel < 2; ++channel)
+            for (int i = 0; i < block; ++i)
+                ASSERT_TRUE(std::isfinite(plugin->output(channel)[i])) << "block " << b;
+    }
+    for (v3_param_id id : {v3_param_id(0), v3_param_id(30), v3_param_id(31), modWheel, programId}) {
+        const double value = methods(controller)->get_parameter_normalised(controller, id);
+        EXPECT_TRUE(value >= 0.0 && value <= 1.0) << id << ": " << value;
+    }
+
+    // A flush: no frames, no buffers, a change that still arrives.
+    render::HostParameterChanges changes;
+    changes.queueFor(30).add(0, 0.75);
+    v3_process_data flush{};
+    flush.symbolic_sample_size = V3_SAMPLE_32;
+    flush.input_params = changes.asInterface();
+    EXPECT_EQ(methods(processor)->process(processor, &flush), V3_OK);
+    EXPECT_FLOAT_EQ(float(methods(controller)->get_parameter_normalised(controller, 30)), 0.75f);
+    // Frames but no buffers to put them in, more than the set-up allows.
+    v3_process_data noBuffers{};
+    noBuffers.symbolic_sample_size = V3_SAMPLE_32;
+    noBuffers.nframes = 100000;
+    EXPECT_NE(methods(processor)->process(processor, &noBuffers), V3_OK);
+    EXPECT_NE(methods(processor)->process(processor, nullptr), V3_OK);
+    plugin->stop();
+}
