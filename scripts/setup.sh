@@ -15,6 +15,8 @@ set -eu
 packages="cmake ninja-build g++ pkg-config libcairo2-dev libfreetype-dev fonts-liberation libx11-dev libxext-dev"
 # zlib packs the editor's artwork for its larger scales (linked statically).
 packages="$packages zlib1g-dev"
+# LV2: the format's headers for Kestu.lv2, lilv for kestu-render's LV2 host.
+packages="$packages lv2-dev liblilv-dev"
 # dpf-source holds the VST 3 interface headers ("travesty") the VST 3 build uses in place.
 packages="$packages dpf-source"
 if [ "${1:-}" = "--tests" ]; then
@@ -22,6 +24,10 @@ if [ "${1:-}" = "--tests" ]; then
     # Qtractor's editor test: JACK's dummy driver, the sequencer stand-in
     # built with gcc, ImageMagick to find the plug-in's entry on screen.
     packages="$packages qtractor jackd2 imagemagick gcc libc6-dev"
+fi
+if [ "${1:-}" = "--tests" ]; then
+    # Kestu.lv2 checked by lv2_validate (lv2-dev with sordi), lv2info and jalv on JACK's dummy driver.
+    packages="$packages lilv-utils sordi jalv jackd2 libjack-jackd2-dev"
 fi
 if [ "${1:-}" = "--windows" ] || [ "${1:-}" = "--windows-tests" ]; then
     packages="$packages g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix binutils-mingw-w64-i686 binutils-mingw-w64-x86-64 googletest"

@@ -167,11 +167,9 @@ void kestu::resume()
 void kestu::suspend()
 {
     engineThread.store(std::thread::id(), std::memory_order_release);
+    if (fadingToProgram)
+        endProgramFade();
     applyPendingHere();
-    if (fadingToProgram) {
-        fadingToProgram = false;
-        applyProgramValues(fadingToValues);
-    }
 }
 
 void kestu::setEditor(AEffEditor* newEditor)
@@ -222,13 +220,11 @@ void kestu::applyPendingHere()
 void kestu::drainInbox()
 {
     if (inbox.takeSilence()) {
-        voice.cancelFadeOut();
-        if (fadingToProgram) {
-            fadingToProgram = false;
-            applyProgramValues(fadingToValues);
-        } else {
+        noteDuringFade = ControlEvent{};
+        if (fadingToProgram)
+            endProgramFade();
+        else
             resetVoice();
-        }
     }
     if (fadingToProgram)
         return;

@@ -171,10 +171,9 @@ protected:
     void drainInbox();
     void applyValue(int index, float value);
     void applyProgramValues(const float (&values)[parameters::count]);
-    void finishProgramFade();
+    void endProgramFade();
     // The editor's MIDI-learn commands, pseudo-parameters 68 to 70.
     void applyMidiLearnCommand(vst::VstInt32 index, float value);
-    void applyToEngine(int index, float value, float record);
 
     void applySampleRate(float rate);
     std::int32_t idleStartValue() const;

@@ -71,8 +71,10 @@ void kestu::render(float** outputs, int n, Voice::Into into)
         processChunk(outputs, offset, length, firstEvent, lastEvent, into);
         firstEvent = lastEvent;
         offset = chunkEnd;
-        if (fading && (voice.fadeOutRemaining() == 0 || controls.isIdle()))
-            finishProgramFade();
+        if (fading && (voice.fadeOutRemaining() == 0 || controls.isIdle())) {
+            endProgramFade();
+            drainInbox();
+        }
     } while (offset < n);
 
     controlEvents.clear();
@@ -105,7 +107,7 @@ void kestu::processChunk(float** outputs, int offset, int n, std::size_t firstEv
 
 // The faded note is gone; the new program starts from a reset voice. A note
 // that began while the old one faded starts again, fresh, on the new program.
-void kestu::finishProgramFade()
+void kestu::endProgramFade()
 {
     fadingToProgram = false;
     voice.cancelFadeOut();
@@ -119,5 +121,4 @@ void kestu::finishProgramFade()
         controls.idleCounting = 0;
     }
     noteDuringFade = ControlEvent{};
-    drainInbox();
 }

@@ -4,7 +4,7 @@
 # track list is double-clicked, and Kestu's X window inside Qtractor's editor
 # window must show exactly the pixels editor-screenshot draws headless for
 # program 0. Qtractor must then quit with exit code 0.
-#   qtractor-editor.sh <Kestu.so> <editor-screenshot> [folder to keep the picture in]
+#   qtractor-editor.sh <Kestu.so or Kestu.lv2> <editor-screenshot> [folder to keep the picture in]
 # This machine has no sound card: JACK runs on its dummy driver under a
 # server name of its own, and Qtractor, which will not start its engine
 # without the ALSA sequencer, gets a stand-in for /dev/snd/seq
@@ -14,7 +14,9 @@ set -u
 for program in qtractor jackd jack_wait Xvfb xdotool xwininfo xwd import convert gcc python3; do
     command -v "$program" >/dev/null || { echo "$program is not installed"; exit 77; }
 done
-if ldd "$1" | grep -q 'libasan\|libtsan'; then
+binary=$1
+[ -d "$1" ] && binary="$1/Kestu.so"
+if ldd "$binary" | grep -q 'libasan\|libtsan'; then
     echo "Qtractor is not run with the address or thread sanitizer's runtime preloaded"
     exit 77
 fi
@@ -54,6 +56,14 @@ export XDG_CONFIG_HOME="$HOME/.config"
 unset XDG_CACHE_HOME XDG_DATA_HOME
 mkdir -p "$XDG_CONFIG_HOME/rncbc.org" "$XDG_RUNTIME_DIR"
 chmod 700 "$XDG_RUNTIME_DIR"
+# An LV2 bundle is loaded by its URI from a search path of its own.
+if [ -d "$library" ]; then
+    mkdir -p "$scratch/lv2"
+    cp -r "$library" "$scratch/lv2/"
+    plugin_type=LV2 plugin_file=urn:nerovask:kestu search="Lv2Paths=$scratch/lv2, /usr/lib/lv2"
+else
+    plugin_type=VST2 plugin_file=$library search="Vst2Paths=$(dirname "$library")"
+fi
 cat >"$XDG_CONFIG_HOME/rncbc.org/Qtractor.conf" <<EOF
 [AutoSave]
 Enabled=false
@@ -65,7 +75,7 @@ Transport\\TransportMode=3
 [Plugins]
 OpenEditor=true
 QueryEditorType=false
-Vst2Paths=$(dirname "$library")
+$search
 EOF
 
 # The smallest session Qtractor 0.9.31 loads: one MIDI track with Kestu, its
@@ -87,7 +97,7 @@ cat >"$scratch/session/session.qtr" <<EOF
    <state><mute>0</mute><solo>0</solo><record>0</record><monitor>0</monitor><gain>1</gain><panning>0</panning></state>
    <view><height>96</height></view>
    <plugins>
-    <plugin type="VST2"><filename>$library</filename><index>0</index><label>Kestu</label>
+    <plugin type="$plugin_type"><filename>$plugin_file</filename><index>0</index><label>Kestu</label>
      <activated>1</activated><editor-pos>1040,0</editor-pos></plugin>
     <audio-output-bus>0</audio-output-bus><audio-output-auto-connect>1</audio-output-auto-connect>
    </plugins>
@@ -98,7 +108,7 @@ EOF
 
 XDG_CONFIG_HOME="$scratch/kestu-config" "$screenshot" --program 0 "$scratch/headless.png" || fail "editor-screenshot failed"
 gcc -shared -fPIC -O2 -Wall -o "$scratch/alsa-seq-stub.so" "$here/alsa-seq-stub.c" -ldl || fail "cannot build the sequencer stand-in"
-preload="$scratch/alsa-seq-stub.so:$(ldd "$library" | awk '/libubsan/ {print $3}' | tr '\n' ':')"
+preload="$scratch/alsa-seq-stub.so:$(ldd "$binary" | awk '/libubsan/ {print $3}' | tr '\n' ':')"
 
 # Xvfb picks a free display and says which; JACK's dummy driver needs no
 # real-time rights ("-r" before "-d").

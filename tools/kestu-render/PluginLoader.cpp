@@ -4,17 +4,28 @@
 #include "Vst3Plugin.h"
 #endif
 
+#ifndef _WIN32
+#include "Lv2Plugin.h"
+#endif
+
 namespace render {
 
 std::unique_ptr<RenderedPlugin> openPlugin(const std::string& path, double sampleRate, int blockSize)
 {
+    std::string bare = path;
+    while (bare.size() > 1 && (bare.back() == '/' || bare.back() == '\\'))
+        bare.pop_back();
 #ifdef KESTU_RENDER_VST3
-    std::string name = path;
-    while (name.size() > 1 && (name.back() == '/' || name.back() == '\\'))
-        name.pop_back();
-    if (name.size() > 5 && name.compare(name.size() - 5, 5, ".vst3") == 0)
-        return std::make_unique<Vst3Plugin>(name, sampleRate, blockSize);
+    if (bare.size() > 5 && bare.compare(bare.size() - 5, 5, ".vst3") == 0)
+        return std::make_unique<Vst3Plugin>(bare, sampleRate, blockSize);
 #endif
+    if (bare.size() > 4 && bare.compare(bare.size() - 4, 4, ".lv2") == 0) {
+#ifdef _WIN32
+        throw HostError(path + ": LV2 bundles are opened on Linux only");
+#else
+        return std::make_unique<Lv2Plugin>(bare, sampleRate, blockSize);
+#endif
+    }
     return std::make_unique<PluginHost>(path, sampleRate, blockSize);
 }
 
