@@ -17,6 +17,8 @@ packages="cmake ninja-build g++ pkg-config libcairo2-dev libfreetype-dev fonts-l
 packages="$packages zlib1g-dev"
 # LV2: the format's headers for Kestu.lv2, lilv for kestu-render's LV2 host.
 packages="$packages lv2-dev liblilv-dev"
+# dpf-source holds the VST 3 interface headers ("travesty") the VST 3 build uses in place.
+packages="$packages dpf-source"
 if [ "${1:-}" = "--tests" ]; then
     packages="$packages libsndfile1-dev googletest libgtest-dev libbenchmark-dev g++-multilib ardour python3 amsynth dpf-plugins-vst clang libclang-rt-14-dev xvfb xauth libxtst-dev xdotool x11-utils x11-apps zenity"
     # Qtractor's editor test: JACK's dummy driver, the sequencer stand-in
