@@ -8,7 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include "support/TempFolder.h"
+
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -512,6 +515,18 @@ TEST(Vst3Parameters, EveryTextReadsBackToItsValue)
 // host hears of each new value through the block's output changes.
 TEST(Vst3Midi, LearnedControllerMovesItsParameterAndTellsTheHost)
 {
+    // The binding travels from one library to the other through the user's
+    // stored map: a folder of this test's own, so tests running beside it
+    // cannot save another map in between.
+    testsupport::TempFolder settings;
+    const char* previous = std::getenv("XDG_CONFIG_HOME");
+    const std::string restore = previous != nullptr ? previous : "";
+    setenv("XDG_CONFIG_HOME", settings.path().c_str(), 1);
+    struct Restore {
+        std::string value;
+        ~Restore() { setenv("XDG_CONFIG_HOME", value.c_str(), 1); }
+    } restoreAtEnd{restore};
+
     constexpr int cutoff = 30;
     const std::uint8_t learnCc = 74;
     {

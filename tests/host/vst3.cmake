@@ -7,7 +7,7 @@ endif()
 set(KESTU_VST3_BUNDLE ${CMAKE_BINARY_DIR}/Kestu.vst3)
 add_library(vst3_test_support STATIC Vst3TestSupport.cpp)
 target_link_libraries(vst3_test_support PUBLIC kestu_render_lib)
-target_include_directories(vst3_test_support PUBLIC ${CMAKE_CURRENT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tools/kestu-render)
+target_include_directories(vst3_test_support PUBLIC ${CMAKE_CURRENT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tools/kestu-render ${PROJECT_SOURCE_DIR}/tests)
 target_compile_definitions(vst3_test_support PUBLIC
   KESTU_LIBRARY="$<TARGET_FILE:Kestu>" KESTU_VST3_BUNDLE="${KESTU_VST3_BUNDLE}")
 add_dependencies(vst3_test_support Kestu Kestu_vst3)
