@@ -207,6 +207,8 @@ vst::VstIntPtr ClapPlugin::answer(vst::VstInt32 opcode, vst::VstInt32 index, vst
         host->request_callback(host);
         return 1;
     case vst::audioMasterNeedIdle:
+        // Program changes by MIDI wait for the idle only when the host's timer gives one.
+        return timerRegistered ? 1 : 0;
     case vst::audioMasterWantMidi:
         return 1;
     case vst::audioMasterSizeWindow:

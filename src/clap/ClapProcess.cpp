@@ -46,7 +46,11 @@ clap_process_status ClapPlugin::process(const clap_process_t& process)
 void ClapPlugin::flush(const clap_input_events_t* in, const clap_output_events_t* out)
 {
     applyEvents(in, nullptr, 0);
-    // MIDI without a block to play it in is dropped; parameters are taken.
+    // Notes and controllers without a block to play them in are dropped;
+    // parameters and program changes need no block.
+    midi.keepProgramChangesOnly();
+    if (!midi.empty())
+        synth->processEvents(midi.list());
     midi.clear();
     sendEdits(out);
 }

@@ -37,3 +37,14 @@ vst::VstEvents* MidiEventBlock::list()
         slots[i] = reinterpret_cast<vst::VstEvent*>(&events[static_cast<std::size_t>(i)]);
     return list;
 }
+
+void MidiEventBlock::keepProgramChangesOnly()
+{
+    int kept = 0;
+    for (int i = 0; i < count; ++i) {
+        const vst::VstMidiEvent& event = events[static_cast<std::size_t>(i)];
+        if ((static_cast<unsigned char>(event.midiData[0]) & 0xF0) == 0xC0)
+            events[static_cast<std::size_t>(kept++)] = event;
+    }
+    count = kept;
+}

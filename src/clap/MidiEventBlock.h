@@ -18,6 +18,8 @@ public:
 
     void clear() { count = 0; }
     bool full() const { return count == capacity; }
+    bool empty() const { return count == 0; }
+    void keepProgramChangesOnly();
     // Three MIDI bytes at deltaFrames inside the stretch.
     void add(std::int32_t deltaFrames, std::uint8_t status, std::uint8_t data1, std::uint8_t data2);
 
