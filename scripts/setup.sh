@@ -11,10 +11,16 @@
 set -eu
 
 # cairo and FreeType draw the editor's artwork and rasterise its font
-# (Liberation Sans) at build time; Xlib is the editor's window.
-packages="cmake ninja-build g++ pkg-config libcairo2-dev libfreetype-dev fonts-liberation libx11-dev libxext-dev"
+# (Liberation Sans) at build time; Xlib is the editor's window. dpf-source
+# installs the CLAP headers Kestu.clap is built against, on Linux and Windows.
+packages="cmake ninja-build g++ pkg-config libcairo2-dev libfreetype-dev fonts-liberation libx11-dev libxext-dev dpf-source"
 if [ "${1:-}" = "--tests" ]; then
     packages="$packages libsndfile1-dev googletest libgtest-dev libbenchmark-dev g++-multilib ardour python3 amsynth dpf-plugins-vst clang libclang-rt-14-dev xvfb xauth libxtst-dev xdotool x11-utils x11-apps zenity"
+fi
+if [ "${1:-}" = "--tests" ]; then
+    # Qtractor, a CLAP host, runs on JACK's dummy driver; its run script
+    # builds a small sequencer stub with gcc and measures with ImageMagick and SoX.
+    packages="$packages qtractor jackd2 imagemagick sox libc6-dev"
 fi
 if [ "${1:-}" = "--windows" ] || [ "${1:-}" = "--windows-tests" ]; then
     packages="$packages g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix binutils-mingw-w64-i686 binutils-mingw-w64-x86-64 googletest"

@@ -174,7 +174,7 @@ bool ClapPlugin::isAudioThread() const
     return hostThreads == nullptr || hostThreads->is_audio_thread == nullptr || hostThreads->is_audio_thread(host);
 }
 
-vst::VstIntPtr ClapPlugin::hostCallback(vst::AEffect* effect, vst::VstInt32 opcode, vst::VstInt32 index,
+vst::VstIntPtr VST_CALL ClapPlugin::hostCallback(vst::AEffect* effect, vst::VstInt32 opcode, vst::VstInt32 index,
                                         vst::VstIntPtr value, void*, float opt)
 {
     // The synth's constructor asks before user is set: it gets the answers

@@ -74,7 +74,7 @@ protected:
         return x->embeddedWindow();
     }
 
-    ClapLibrary library{KESTU_CLAP_LIBRARY};
+    ClapLibrary library{claptest::builtLibrary(KESTU_CLAP_LIBRARY)};
     std::unique_ptr<XvfbServer> server;
     std::unique_ptr<EmbeddingHost> x;
     std::unique_ptr<HostedPlugin> plugin;
@@ -117,7 +117,7 @@ TEST_F(ClapEditorTest, ShowsTheVst2EditorsPixels)
     ASSERT_NE(clapWindow, 0u);
     auto secondParent = EmbeddingHost::open({740, 30, 700, 520, 0});
     ASSERT_NE(secondParent, nullptr);
-    Vst2Reference vst2(KESTU_VST2_LIBRARY);
+    Vst2Reference vst2(claptest::builtLibrary(KESTU_VST2_LIBRARY));
     ASSERT_TRUE(vst2.ok());
     ASSERT_EQ(vst2.dispatch(vst::effEditOpen, 0, 0, secondParent->parentHandle()), 1);
     const std::uintptr_t vst2Window = secondParent->embeddedWindow();

@@ -123,7 +123,7 @@ double rms(const std::vector<float>& samples)
 class ClapHostTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(library.ok()) << library.error(); }
-    ClapLibrary library{KESTU_CLAP_LIBRARY};
+    ClapLibrary library{claptest::builtLibrary(KESTU_CLAP_LIBRARY)};
 };
 
 } // namespace
@@ -184,7 +184,7 @@ TEST_F(ClapHostTest, RendersBitIdenticalToTheVst2Library)
             SCOPED_TRACE(testing::Message() << c.sampleRate << " Hz, blocks of " << c.blockSize
                                             << (asNotes ? ", CLAP notes" : ", MIDI"));
             HostedPlugin clap(library);
-            Vst2Reference vst2(KESTU_VST2_LIBRARY);
+            Vst2Reference vst2(claptest::builtLibrary(KESTU_VST2_LIBRARY));
             ASSERT_TRUE(vst2.ok());
             std::vector<float> clapOut, vst2Out;
             renderBoth(c, asNotes, clap, vst2, clapOut, vst2Out);
@@ -206,7 +206,7 @@ TEST_F(ClapHostTest, RendersBitIdenticalToTheVst2Library)
 TEST_F(ClapHostTest, ParameterEventsApplyAtTheirFrame)
 {
     HostedPlugin clap(library);
-    Vst2Reference vst2(KESTU_VST2_LIBRARY);
+    Vst2Reference vst2(claptest::builtLibrary(KESTU_VST2_LIBRARY));
     ASSERT_TRUE(vst2.ok());
     ASSERT_TRUE(clap.activate(48000, 512));
     vst2.start(48000, 512);
@@ -241,7 +241,7 @@ TEST_F(ClapHostTest, ParameterEventsApplyAtTheirFrame)
 TEST_F(ClapHostTest, ParametersDescribeTheSynthsSixtyTwo)
 {
     HostedPlugin p(library);
-    Vst2Reference vst2(KESTU_VST2_LIBRARY);
+    Vst2Reference vst2(claptest::builtLibrary(KESTU_VST2_LIBRARY));
     ASSERT_TRUE(vst2.ok());
     const auto* params = paramsOf(p);
     ASSERT_EQ(params->count(p.plugin), 62u);
@@ -300,7 +300,7 @@ float synthValue(ParameterKind kind, double plain)
 TEST_F(ClapHostTest, ParameterTextsAreThePluginsDisplaysBothWays)
 {
     HostedPlugin p(library);
-    Vst2Reference vst2(KESTU_VST2_LIBRARY);
+    Vst2Reference vst2(claptest::builtLibrary(KESTU_VST2_LIBRARY));
     ASSERT_TRUE(vst2.ok());
     const auto* params = paramsOf(p);
     int compared = 0;
@@ -376,7 +376,7 @@ TEST_F(ClapHostTest, AProgramChangeAsksTheHostToRescan)
     p.idle();
     EXPECT_GE(p.rescans, 1);
     EXPECT_GE(p.dirtyMarks, 1);
-    Vst2Reference vst2(KESTU_VST2_LIBRARY);
+    Vst2Reference vst2(claptest::builtLibrary(KESTU_VST2_LIBRARY));
     vst2.dispatch(vst::effSetProgram, 0, 12);
     EXPECT_DOUBLE_EQ(p.value(30), vst2.effect->getParameter(vst2.effect, 30));
 }

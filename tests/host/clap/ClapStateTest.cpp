@@ -54,7 +54,7 @@ protected:
         return out;
     }
 
-    ClapLibrary library{KESTU_CLAP_LIBRARY};
+    ClapLibrary library{claptest::builtLibrary(KESTU_CLAP_LIBRARY)};
 };
 
 } // namespace
@@ -62,7 +62,7 @@ protected:
 TEST_F(ClapStateTest, TheSavedStateIsTheVst2Chunk)
 {
     HostedPlugin p(library);
-    Vst2Reference vst2(KESTU_VST2_LIBRARY);
+    Vst2Reference vst2(claptest::builtLibrary(KESTU_VST2_LIBRARY));
     ASSERT_TRUE(vst2.ok());
     const std::vector<unsigned char> state = p.save();
     ASSERT_FALSE(state.empty());

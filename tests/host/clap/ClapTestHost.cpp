@@ -17,6 +17,18 @@
 
 namespace claptest {
 
+std::string builtLibrary(const char* path)
+{
+#ifdef _WIN32
+    char own[2048] = {};
+    GetModuleFileNameA(nullptr, own, sizeof own);
+    const std::string program(own);
+    return program.substr(0, program.find_last_of('\\') + 1) + path;
+#else
+    return path;
+#endif
+}
+
 ClapLibrary::ClapLibrary(const std::string& path)
 {
 #ifdef _WIN32

@@ -19,6 +19,10 @@
 
 namespace claptest {
 
+// A library of the build: its absolute path on Linux; on Windows, where the
+// build machine's paths mean nothing, a path relative to the test program.
+std::string builtLibrary(const char* path);
+
 class ClapLibrary {
 public:
     // Loads the file and initialises its entry; ok() tells whether it worked.

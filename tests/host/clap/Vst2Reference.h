@@ -10,7 +10,11 @@
 #include <string>
 #include <vector>
 
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <dlfcn.h>
+#endif
 
 namespace claptest {
 
@@ -18,11 +22,19 @@ class Vst2Reference {
 public:
     explicit Vst2Reference(const std::string& path)
     {
+        using Entry = vst::AEffect*(VST_CALL*)(vst::HostCallback);
+#ifdef _WIN32
+        handle = LoadLibraryA(path.c_str());
+        if (handle == nullptr)
+            return;
+        auto entry = reinterpret_cast<Entry>(
+            reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(handle), "VSTPluginMain")));
+#else
         handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
         if (handle == nullptr)
             return;
-        using Entry = vst::AEffect* (*)(vst::HostCallback);
         auto entry = reinterpret_cast<Entry>(dlsym(handle, "VSTPluginMain"));
+#endif
         if (entry != nullptr)
             effect = entry(&callback);
         if (effect != nullptr)
@@ -37,8 +49,13 @@ public:
             }
             dispatch(vst::effClose);
         }
+#ifdef _WIN32
+        if (handle != nullptr)
+            FreeLibrary(static_cast<HMODULE>(handle));
+#else
         if (handle != nullptr)
             dlclose(handle);
+#endif
     }
     Vst2Reference(const Vst2Reference&) = delete;
     Vst2Reference& operator=(const Vst2Reference&) = delete;
@@ -113,7 +130,7 @@ public:
 
 private:
     // Answers as kestu-render and most hosts do: a 2.4 host that idles.
-    static vst::VstIntPtr callback(vst::AEffect*, vst::VstInt32 opcode, vst::VstInt32, vst::VstIntPtr, void*, float)
+    static vst::VstIntPtr VST_CALL callback(vst::AEffect*, vst::VstInt32 opcode, vst::VstInt32, vst::VstIntPtr, void*, float)
     {
         switch (opcode) {
         case vst::audioMasterVersion:
