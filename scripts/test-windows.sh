@@ -2,8 +2,9 @@
 # Builds both Windows DLLs with their tests and runs them under wine:
 #   - the unit suites cross-built for 32- and 64-bit x86 (ctest -L windows),
 #     the file dialogs (label windows-display) on an Xvfb display;
-#   - kestu-render.exe renders the demo song through Kestu.dll, and the WAV
-#     must be bit-identical to the Linux render of the same song;
+#   - kestu-render.exe renders the demo song through Kestu.dll and through
+#     Kestu.clap, and each WAV must be bit-identical to the Linux render of
+#     the same song;
 #   - the plug-in's settings are in the wine prefix's registry (user.reg)
 #     as the values and types the plug-in wrote.
 # Everything runs in a fresh wine prefix of its own, without a display.
@@ -64,6 +65,13 @@ for target in win32:i686:wine win64:x86_64:wine64; do
         echo "$folder: the render is bit-identical to the Linux one"
     else
         echo "$folder: the render differs from the Linux one" >&2
+        status=1
+    fi
+    if "$wine" "$folder/kestu-render.exe" "$folder/Kestu.clap" "$demo" -o "$prefix/$folder-clap.wav" --quiet &&
+        cmp "$prefix/$folder-clap.wav" "$prefix/linux.wav"; then
+        echo "$folder: the render through Kestu.clap is bit-identical to the Linux one"
+    else
+        echo "$folder: the render through Kestu.clap differs from the Linux one" >&2
         status=1
     fi
 done
