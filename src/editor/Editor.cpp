@@ -320,6 +320,24 @@ void Editor::update()
     }
 }
 
+// Only the parameters' own controls edit something a host records.
+bool Editor::editsParameter(int tag) const
+{
+    return controlsByTag.count(tag) != 0 || semitoneFieldsByTag.count(tag) != 0 || menusByTag.count(tag) != 0;
+}
+
+void Editor::controlBeginEdit(kit::Control* control)
+{
+    if (editsParameter(control->tag()))
+        owner->beginEdit(control->tag());
+}
+
+void Editor::controlEndEdit(kit::Control* control)
+{
+    if (editsParameter(control->tag()))
+        owner->endEdit(control->tag());
+}
+
 void Editor::controlChanged(kit::DrawContext*, kit::Control* changed)
 {
     const int tag = changed->tag();

@@ -48,6 +48,8 @@ public:
     void update() override;
 
     void controlChanged(kit::DrawContext* context, kit::Control* control) override;
+    void controlBeginEdit(kit::Control* control) override;
+    void controlEndEdit(kit::Control* control) override;
 
     // The program shortcuts, from the host's keys or the window's own.
     bool programShortcut(char character, bool controlAlone);
@@ -58,6 +60,7 @@ public:
     kit::Control* control(int tag) const;
 
 private:
+    bool editsParameter(int tag) const;
     void makeSplash();
     void buildParameterControls();
     void buildProgramSection();

@@ -80,6 +80,21 @@ void Dcf::reset()
     z0 = z1 = z2 = 0.0f;
 }
 
+void Dcf::settleSmoother()
+{
+    // From the cutoff itself, the recursion reaches its resting value within
+    // a few steps; the bound only guards against a value that never rests.
+    const float drive = cutoff * smoothGain;
+    float smoothed = cutoff;
+    for (int step = 0; step < 64; ++step) {
+        const float next = smoothed * smoothPole + drive;
+        if (next == smoothed)
+            break;
+        smoothed = next;
+    }
+    smoothedCutoff = smoothed;
+}
+
 void Dcf::buildCutoffTable()
 {
     const double highest = kHighestPoleFraction * sampleRate;

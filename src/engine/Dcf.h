@@ -26,6 +26,9 @@ public:
     void set(int selector, float value);
     void setSampleRate(float rate);
     void reset();
+    /// The smoother takes the value it settles on for the current cutoff, as
+    /// if the filter had run long enough; the same value whatever it held.
+    void settleSmoother();
     void process(const float* const* inputs, float* const* outputs, int n);
 
     float currentSmoothedCutoff() const { return smoothedCutoff; }

@@ -51,11 +51,11 @@ void Envelope::reset()
     previousGate = 0.0f;
 }
 
-// The block's offset sign flips, then the state moves to registers.
+// The state moves to registers for the block. The decaying stages add no
+// offset against denormal numbers: the audio thread flushes them.
 Envelope::Run Envelope::begin()
 {
-    denormalOffset = -denormalOffset;
-    return Run{stage, level, previousGate, triggerMode >= 0.5f, denormalOffset};
+    return Run{stage, level, previousGate, triggerMode >= 0.5f};
 }
 
 void Envelope::end(const Run& run)
@@ -86,14 +86,14 @@ void Envelope::end(const Run& run)
         }
         break;
     case kDecay:
-        value = value * decayFactor + run.offset;
+        value = value * decayFactor;
         if (value <= sustainLevel) {
             value = sustainLevel;
             run.stage = kSustain;
         }
         break;
     case kSustain: break;
-    case kRelease: value = value * releaseFactor + run.offset; break;
+    case kRelease: value = value * releaseFactor; break;
     case kFade:
         value = static_cast<float>(value * kFadeFactor);
         if (value < kFadeEnd)
@@ -126,7 +126,6 @@ int Envelope::advance(Run& run, float* out, int i, int end, bool stopAtChange) c
     // Locals: the output could alias the settings and the run, which would
     // otherwise be read again after every store.
     const float attack = attackStep, decay = decayFactor, sustain = sustainLevel, release = releaseFactor;
-    const float offset = run.offset;
     while (i < end) {
         const std::int32_t before = run.stage;
         float value = run.level;
@@ -145,7 +144,7 @@ int Envelope::advance(Run& run, float* out, int i, int end, bool stopAtChange) c
             break;
         case kDecay:
             for (; i < end; ++i) {
-                value = value * decay + offset;
+                value = value * decay;
                 if (value <= sustain) {
                     value = sustain;
                     run.stage = kSustain;
@@ -161,7 +160,7 @@ int Envelope::advance(Run& run, float* out, int i, int end, bool stopAtChange) c
             break;
         case kRelease:
             for (; i < end; ++i) {
-                value = value * release + offset;
+                value = value * release;
                 out[i] = value;
             }
             break;
@@ -224,11 +223,10 @@ int Envelope::advanceBoth(Envelope& first, Envelope& second, Run& a, Run& b, flo
     const float factorA = DecayA ? first.decayFactor : first.releaseFactor;
     const float factorB = DecayB ? second.decayFactor : second.releaseFactor;
     const float sustainA = first.sustainLevel, sustainB = second.sustainLevel;
-    const float offsetA = a.offset, offsetB = b.offset;
     float valueA = a.level, valueB = b.level;
     for (; i < end; ++i) {
-        valueA = valueA * factorA + offsetA;
-        valueB = valueB * factorB + offsetB;
+        valueA = valueA * factorA;
+        valueB = valueB * factorB;
         const bool doneA = DecayA && valueA <= sustainA;
         const bool doneB = DecayB && valueB <= sustainB;
         if (doneA || doneB) {

@@ -33,7 +33,6 @@ private:
         float level;
         float lastGate;
         bool retrigger;
-        float offset;
     };
     Run begin();
     void end(const Run& run);
@@ -53,5 +52,4 @@ private:
     float previousGate = 0.0f;
     std::int32_t stage = kIdle;
     float level = 0.0f;
-    float denormalOffset = 1e-7f;
 };

@@ -25,6 +25,11 @@ int AnimatedKnob::currentFrame() const
     return std::clamp(offset / frameHeight_, 0, frameCount_ - 1);
 }
 
+AnimatedKnob::~AnimatedKnob()
+{
+    if (dragging_) endEdit();
+}
+
 void AnimatedKnob::draw(DrawContext& context)
 {
     if (!bitmap_) return;
@@ -36,9 +41,10 @@ MouseResponse AnimatedKnob::onMouseDown(Point where, unsigned buttons)
     if (!(buttons & kLeftButton)) return MouseResponse::kIgnored;
     if ((buttons & kButtonsAndModifiers) == (kLeftButton | kControl)) {
         setValue(defaultValue());
-        valueChanged();
+        changedInOneEdit();
         return MouseResponse::kHandled;
     }
+    beginEdit();
     startDrag(where, buttons);
     return MouseResponse::kTrack;
 }
@@ -77,7 +83,10 @@ void AnimatedKnob::onMouseUp(Point where, unsigned buttons)
     // Where the button was let go counts, even if the window system merged
     // the last moves into the release.
     onMouseMoved(where, buttons);
-    dragging_ = false;
+    if (dragging_) {
+        dragging_ = false;
+        endEdit();
+    }
 }
 
 bool AnimatedKnob::onWheel(Point, float distance, unsigned buttons)
@@ -85,7 +94,7 @@ bool AnimatedKnob::onWheel(Point, float distance, unsigned buttons)
     const float step = (buttons & kShift) ? 0.01f : 0.1f;
     const float before = value();
     setValue(before + distance * step);
-    if (value() != before) valueChanged();
+    if (value() != before) changedInOneEdit();
     return true;
 }
 

@@ -18,6 +18,8 @@ public:
 
     AnimatedKnob(const Rect& rect, ControlListener* listener, int tag, int frameCount, int frameHeight,
                  std::shared_ptr<const Bitmap> bitmap, Point bitmapOffset = {});
+    // A drag cut short (the editor closing under the mouse) still ends its edit.
+    ~AnimatedKnob() override;
 
     void setZoomFactor(float factor) { zoomFactor_ = factor > 0.0f ? factor : 1.0f; }
     float zoomFactor() const { return zoomFactor_; }

@@ -31,4 +31,21 @@ void Control::valueChanged()
     if (listener_) listener_->controlChanged(frame() ? &frame()->drawContext() : nullptr, this);
 }
 
+void Control::beginEdit()
+{
+    if (listener_) listener_->controlBeginEdit(this);
+}
+
+void Control::endEdit()
+{
+    if (listener_) listener_->controlEndEdit(this);
+}
+
+void Control::changedInOneEdit()
+{
+    beginEdit();
+    valueChanged();
+    endEdit();
+}
+
 } // namespace kit

@@ -14,6 +14,10 @@ class ControlListener {
 public:
     virtual ~ControlListener() = default;
     virtual void controlChanged(DrawContext* context, Control* control) = 0;
+    // Bracket one edit by the user (a drag, a click, a wheel turn, a typed
+    // value), so a host can record it as one touch and one undo step.
+    virtual void controlBeginEdit(Control*) {}
+    virtual void controlEndEdit(Control*) {}
 };
 
 // A view with a value 0..1, a default value, a tag that names what it
@@ -38,6 +42,11 @@ public:
 protected:
     // Tells the listener of a change the user made.
     void valueChanged();
+    // Tell it where an edit of several changes begins and ends.
+    void beginEdit();
+    void endEdit();
+    // A change that is a whole edit by itself.
+    void changedInOneEdit();
 
 private:
     ControlListener* listener_;

@@ -26,7 +26,7 @@ MouseResponse OnOffButton::onMouseDown(Point, unsigned buttons)
 void OnOffButton::toggle()
 {
     setValue(value() != 0.0f ? 0.0f : 1.0f);
-    valueChanged();
+    changedInOneEdit();
 }
 
 } // namespace kit

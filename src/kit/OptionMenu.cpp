@@ -87,7 +87,7 @@ void OptionMenu::choose(int index)
 {
     // Choosing the entry that is already current is still a choice (a menu of commands).
     if (!setCurrent(index)) return;
-    valueChanged();
+    changedInOneEdit();
 }
 
 } // namespace kit

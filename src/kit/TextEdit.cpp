@@ -66,7 +66,7 @@ void TextEdit::endEditing()
     std::string edited = editText_;
     stopEditing();
     text_ = std::move(edited);
-    valueChanged();
+    changedInOneEdit();
 }
 
 void TextEdit::cancelEditing()

@@ -26,7 +26,6 @@ void ControlRenderer::renderControls(const ControlEventList& events, std::size_t
 void ControlRenderer::fillControls(int start, int end, const ControlBuffers& buffers,
                                    const VelocitySettings& settings)
 {
-    denormalBias = -denormalBias;
     if (start >= end)
         return;
 
@@ -52,8 +51,8 @@ void ControlRenderer::fillControls(int start, int end, const ControlBuffers& buf
     }
 
     // The smoother is one serial chain; the constant stores ride along in its
-    // shadow. Locals, as the buffers could alias the members.
-    const float bias = denormalBias;
+    // shadow. Locals, as the buffers could alias the members. It adds no
+    // offset against denormal numbers: the audio thread flushes them.
     const float input = modWheelTarget * smoothingInputGain;
     const float bend = bendValue;
     const float pitch = pitchTarget;
@@ -74,13 +73,12 @@ void ControlRenderer::fillControls(int start, int end, const ControlBuffers& buf
             }
         }
     };
-    // With the wheel at rest the input term is a zero, and adding a zero
-    // before the nonzero bias changes nothing (a zero of either sign gives the
-    // same sum with the bias), so the chain drops one of its three steps.
+    // With the wheel at rest the input term is a zero, and adding it changes
+    // nothing but the sign of a zero, so the chain drops one of its steps.
     if (input == 0.0f)
-        fill([=](float w) { return w * smoothingCoefficient + bias; });
+        fill([=](float w) { return w * smoothingCoefficient; });
     else
-        fill([=](float w) { return w * smoothingCoefficient + input + bias; });
+        fill([=](float w) { return w * smoothingCoefficient + input; });
     modWheelState = wheel;
 }
 

@@ -44,7 +44,6 @@ public:
     float latchedVelocityFactor = 0.0f;
     float modWheelTarget = 0.0f;
     float modWheelState = 0.0f;
-    float denormalBias = 1e-7f;
     float bendValue = 0.0f;
     std::int32_t idleThreshold = 0;
     std::int32_t idleCounter = 0;

@@ -45,6 +45,17 @@ void Voice::resetFilter()
     dcf.reset();
 }
 
+void Voice::settleSmoothers()
+{
+    dcf.settleSmoother();
+}
+
+void Voice::beginFadeOut(int samples)
+{
+    fadeLength = samples;
+    fadeRemaining = samples;
+}
+
 void Voice::render(const Sources& sources, float* left, float* right, int n, Into into)
 {
     glide.process(glideWiring.inputs, glideWiring.outputs, n);
@@ -76,6 +87,16 @@ void Voice::render(const Sources& sources, float* left, float* right, int n, Int
     mixer.process(mixerWiring.inputs, mixerWiring.outputs, n);
     Envelope::processPair(ampEnvelope, dcfEnvelope, ampEnvelopeWiring.inputs[0], ampEnvelopeWiring.outputs[0],
                           dcfEnvelopeWiring.outputs[0], n);
+    if (fadeRemaining > 0) {
+        // The fade rides on the amplitude envelope, so it reaches the outputs
+        // whether the voice is added into them or written over them.
+        float* level = ampEnvelopeWiring.outputs[0];
+        const float step = 1.0f / static_cast<float>(fadeLength);
+        for (int i = 0; i < n; ++i) {
+            fadeRemaining = fadeRemaining > 0 ? fadeRemaining - 1 : 0;
+            level[i] *= static_cast<float>(fadeRemaining) * step;
+        }
+    }
     cutoffMod.process(cutoffModWiring.inputs, cutoffModWiring.outputs, n);
     dcf.process(dcfWiring.inputs, dcfWiring.outputs, n);
     if (left == nullptr)

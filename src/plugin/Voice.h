@@ -32,6 +32,14 @@ public:
     void setSampleRate(float rate);
     void resetEnvelopes();
     void resetFilter();
+    // While the voice is silent: the smoothers take the values they settle on.
+    void settleSmoothers();
+
+    // Fades the whole voice to silence over the next `samples` samples, the
+    // last of them silent; a rendered stretch should end where it ends.
+    void beginFadeOut(int samples);
+    void cancelFadeOut() { fadeRemaining = 0; }
+    int fadeOutRemaining() const { return fadeRemaining; }
 
     // How the voice reaches the host's outputs.
     enum class Into { kAdd, kReplace };
@@ -74,4 +82,7 @@ private:
     Wiring<5, 1> cutoffModWiring;
     Wiring<2, 1> dcfWiring;
     Wiring<3, 2> outputAmpWiring;
+
+    int fadeLength = 0;
+    int fadeRemaining = 0;
 };

@@ -10,6 +10,7 @@
 #include "engine/VelocityCurve.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -51,6 +52,9 @@ kestu::kestu(HostCallback audioMaster) : AudioEffectX(audioMaster, programCount,
         hasVu(false);
         hasClip(false);
         isSynth(true);
+        // Hosts then save the whole state (every program, its name, the
+        // current one) with a session instead of the current values only.
+        programsAreChunks(true);
         setUniqueID(uniqueId);
     }
 
@@ -146,7 +150,19 @@ void kestu::resume()
 {
     deferProgramChange = needIdle();
     wantEvents(1);
-    setProgram(curProgram);
+    setProgram(currentProgram());
+}
+
+// No block runs until the next resume: whatever waits for the engine is
+// taken on here, and every change after this applies at once.
+void kestu::suspend()
+{
+    engineThread.store(std::thread::id(), std::memory_order_release);
+    applyPendingHere();
+    if (fadingToProgram) {
+        fadingToProgram = false;
+        applyProgramValues(fadingToValues);
+    }
 }
 
 VstInt32 kestu::startProcess()
@@ -155,20 +171,80 @@ VstInt32 kestu::startProcess()
     return 1;
 }
 
+// Silences at once, without a fade: the host stops the sound.
 VstInt32 kestu::stopProcess()
 {
     ignoreEvents = true;
-    resetVoice();
+    inbox.postSilence();
+    applyPendingHere();
     return 1;
 }
 
 VstInt32 kestu::fxIdle()
 {
-    if (programChangePending) {
-        programChangePending = false;
-        selectProgram(pendingProgram);
-    }
+    const std::int32_t program = deferredProgram.exchange(-1, std::memory_order_acquire);
+    if (program >= 0)
+        selectProgram(program);
     return 1;
+}
+
+bool kestu::onEngineThread() const
+{
+    const std::thread::id thread = engineThread.load(std::memory_order_acquire);
+    return thread == std::thread::id() || thread == std::this_thread::get_id();
+}
+
+void kestu::applyPendingHere()
+{
+    if (onEngineThread())
+        drainInbox();
+}
+
+// Takes on what the other threads handed over, in the order it matters: a
+// silence first, then a program selection (after the sounding note's fade,
+// with the edits made after it waiting behind), then single values.
+void kestu::drainInbox()
+{
+    if (inbox.takeSilence()) {
+        voice.cancelFadeOut();
+        if (fadingToProgram) {
+            fadingToProgram = false;
+            applyProgramValues(fadingToValues);
+        } else {
+            resetVoice();
+        }
+    }
+    if (fadingToProgram)
+        return;
+    if (midiProgramWaiting >= 0)
+        selectProgramFromMidi(midiProgramWaiting);
+
+    if (const std::uint32_t selections = inbox.selections(); selections != takenSelections) {
+        // The owner writes a selection's values whole; while it does, the
+        // selection waits for the next block rather than tear.
+        if (!ownership.tryAcquire())
+            return;
+        inbox.takeChanged();
+        for (int index = 0; index < parameterCount; ++index)
+            fadingToValues[index] = inbox.value(index);
+        takenSelections = selections;
+        ownership.release();
+
+        const bool rendering = engineThread.load(std::memory_order_relaxed) != std::thread::id();
+        if (rendering && !controls.isIdle() && buffers.ready()) {
+            fadingToProgram = true;
+            voice.beginFadeOut(std::max(1, static_cast<int>(programFadeSeconds * engineSampleRate)));
+            return;
+        }
+        applyProgramValues(fadingToValues);
+    }
+
+    std::uint64_t changed = inbox.takeChanged();
+    while (changed != 0) {
+        const int index = std::countr_zero(changed);
+        changed &= changed - 1;
+        applyValue(index, inbox.value(index));
+    }
 }
 
 VstInt32 kestu::selectProgram(VstInt32 program)
@@ -188,6 +264,8 @@ VstInt32 kestu::nextProgram()
     return selectProgram(std::min<VstInt32>(curProgram + 1, programCount - 1));
 }
 
+// The engine's side: the audio thread, or the thread that runs the engine
+// while no audio thread does.
 void kestu::resetVoice()
 {
     noteStack.clear();

@@ -3,15 +3,20 @@
 #include "plugin/ControlEvent.h"
 #include "plugin/ControlRenderer.h"
 #include "plugin/EngineBuffers.h"
+#include "plugin/EngineInbox.h"
 #include "plugin/EngineParams.h"
 #include "plugin/NoteStack.h"
+#include "plugin/StateOwnership.h"
 #include "plugin/Voice.h"
 #include "programs/ProgramBank.h"
 #include "settings/SettingsStore.h"
 #include "vst/AudioEffectX.h"
 
+#include <atomic>
 #include <cstdint>
 #include <string>
+#include <thread>
+#include <vector>
 
 class BankFile;
 class MidiLearnMap;
@@ -45,6 +50,7 @@ public:
     void setBlockSize(vst::VstInt32 size) override;
     void setBlockSizeAndSampleRate(vst::VstInt32 size, float rate) override;
     void resume() override;
+    void suspend() override;
     vst::VstInt32 startProcess() override;
     vst::VstInt32 stopProcess() override;
     vst::VstInt32 fxIdle() override;
@@ -58,10 +64,13 @@ public:
 
     // Programs.
     void setProgram(vst::VstInt32 program) override;
+    vst::VstInt32 getProgram() override { return currentProgram(); }
     void setProgramName(char* name) override;
     void getProgramName(char* name) override;
     bool getProgramNameIndexed(vst::VstInt32 category, vst::VstInt32 index, char* text) override;
     bool copyProgram(vst::VstInt32 destination) override;
+    vst::VstInt32 getChunk(void** data, bool isPreset) override;
+    vst::VstInt32 setChunk(void* data, vst::VstInt32 byteSize, bool isPreset) override;
 
     // Identity and capabilities.
     bool getOutputProperties(vst::VstInt32 index, vst::VstPinProperties* properties) override;
@@ -100,12 +109,17 @@ public:
     float controllerValueFor(int controller) const { return pendingControllerValues[controller]; }
     int currentEngineBlockSize() const { return engineBlockSize; }
     float currentEngineSampleRate() const { return engineSampleRate; }
-    bool isIgnoringEvents() const { return ignoreEvents; }
-    bool defersProgramChanges() const { return deferProgramChange; }
+    bool isIgnoringEvents() const { return ignoreEvents.load(std::memory_order_relaxed); }
+    bool defersProgramChanges() const { return deferProgramChange.load(std::memory_order_relaxed); }
     const SettingsStore& settingsStore() const { return settings; }
 
-    // The switches and modes the block driver reads; written by the parameter mapping.
+    // The values as the engine last took them on; the block driver reads its
+    // switches and modes. Audio thread (or whichever thread runs the engine
+    // while no audio thread does).
     EngineParams engineParams;
+
+    // A program change fades the sounding note over this long first.
+    static constexpr float programFadeSeconds = 0.004f;
 
 protected:
     void loadFactoryBank();
@@ -117,7 +131,26 @@ protected:
     void applyBank(BankFile& bank);
     bool loadProgramFile(const std::string& path);
     bool loadBankFile(const std::string& path);
-    void applyParameter(int index, float value);
+    // The current program's number; the audio thread may change it (a MIDI
+    // program change) while the user-interface thread reads it.
+    vst::VstInt32 currentProgram() const;
+    void setCurrentProgram(vst::VstInt32 program);
+    // Selects a program for the engine: the caller owns the state.
+    void selectOwnedProgram(vst::VstInt32 program);
+    // A MIDI program change on the audio thread: selected at once when the
+    // state is free, else at the next block.
+    void selectProgramFromMidi(vst::VstInt32 program);
+    // Old-format choices rewritten and every value as the program keeps it.
+    static void normaliseProgram(ProgramRecord& record);
+
+    // The engine's side of the hand-off: runs on the audio thread between
+    // blocks, or on the calling thread while no audio thread runs.
+    bool onEngineThread() const;
+    void applyPendingHere();
+    void drainInbox();
+    void applyValue(int index, float value);
+    void applyProgramValues(const float (&values)[parameters::count]);
+    void finishProgramFade();
     // The editor's MIDI-learn commands, pseudo-parameters 68 to 70.
     void applyMidiLearnCommand(vst::VstInt32 index, float value);
     void applyToEngine(int index, float value, float record);
@@ -135,9 +168,27 @@ protected:
 
     std::string registryKey;
     SettingsStore settings;
-    bool deferProgramChange = false;
-    bool programChangePending = false;
-    std::int32_t pendingProgram = 0;
+    std::atomic<bool> deferProgramChange{false};
+    // A deferred MIDI program change for the next idle call, or -1.
+    std::atomic<std::int32_t> deferredProgram{-1};
+
+    // Between the threads: compound changes of the bank and the current
+    // program take the ownership; the engine takes on values and programs
+    // from the inbox; the thread that runs the engine, none while suspended.
+    StateOwnership ownership;
+    EngineInbox inbox;
+    std::atomic<std::thread::id> engineThread{};
+
+    // The engine's own: the selection it has taken, the program waiting for
+    // the sounding note's fade, a MIDI program change waiting for the state.
+    std::uint32_t takenSelections = 0;
+    float fadingToValues[parameters::count] = {};
+    bool fadingToProgram = false;
+    ControlEvent noteDuringFade{};
+    std::int32_t midiProgramWaiting = -1;
+
+    // The block getChunk answers with, kept until the next call.
+    std::vector<unsigned char> chunkImage;
 
     float engineSampleRate = 44100.0f;
     float inverseSampleRate = 1.0f / 44100.0f;
@@ -151,7 +202,7 @@ protected:
 
     float velocityCurveTable[128] = {};
     float pendingControllerValues[128] = {};
-    bool ignoreEvents = false;
+    std::atomic<bool> ignoreEvents{false};
     // The last MIDI-learn mode command: 1.0 while learning, else 0.
     float learnMode = 0.0f;
 };

@@ -6,6 +6,7 @@
 #include "midilearn/MidiLearnMap.h"
 
 #include <algorithm>
+#include <thread>
 
 using namespace vst;
 
@@ -32,6 +33,9 @@ float bendValueOf(int lsb, int msb)
 
 VstInt32 kestu::processEvents(VstEvents* events)
 {
+    // What the other threads handed over comes before this block's MIDI.
+    engineThread.store(std::this_thread::get_id(), std::memory_order_release);
+    drainInbox();
     if (ignoreEvents || events == nullptr)
         return 1;
 
@@ -105,11 +109,11 @@ VstInt32 kestu::processEvents(VstEvents* events)
             }
             break;
         case 0xC0:
-            if (deferProgramChange) {
-                programChangePending = true;
-                pendingProgram = n;
-            } else {
-                selectProgram(n);
+            if (deferProgramChange)
+                deferredProgram.store(n, std::memory_order_release);
+            else {
+                selectProgramFromMidi(n);
+                drainInbox();
             }
             break;
         case 0xE0:

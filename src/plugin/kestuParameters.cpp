@@ -3,6 +3,8 @@
 
 #include "plugin/kestu.h"
 
+#include "plugin/ParameterValues.h"
+
 #include "programs/ParameterCurves.h"
 #include "programs/ParameterDisplay.h"
 #include "programs/ParameterTable.h"
@@ -12,11 +14,13 @@
 #include <cstring>
 
 using namespace vst;
+using parameters::heldInRange;
+using parameters::recordValue;
+using parameters::storedValue;
+using parameters::switchAboveHalf;
+using parameters::switchAtHalf;
 
 namespace {
-
-float switchAtHalf(float v) { return v >= 0.5f ? 1.0f : 0.0f; }
-float switchAboveHalf(float v) { return v > 0.5f ? 1.0f : 0.0f; }
 
 // Out-of-range values must not turn into undefined integer conversions.
 std::int32_t saturatingInt(float x)
@@ -31,14 +35,17 @@ std::int32_t saturatingInt(float x)
 } // namespace
 
 // Runs on any thread, the audio thread included (MIDI learn, program changes):
-// no allocation, no lock, no system call.
+// no allocation, no lock, no system call. The engine takes the value on at
+// its next block, or at once on the thread that runs it.
 void kestu::setParameter(VstInt32 index, float value)
 {
     if (parameters::isHostParameter(index)) {
-        // Whatever a host or a file sends, programs, engine and editor only
-        // ever see 0..1; NaN would otherwise pass every comparison unseen.
-        value = value > 0.0f ? (value < 1.0f ? value : 1.0f) : 0.0f;
-        applyParameter(index, value);
+        value = heldInRange(value);
+        programs[currentProgram()].storeValue(index, storedValue(index, value));
+        if (index != parameters::formatMarker) {
+            inbox.post(index, value);
+            applyPendingHere();
+        }
     }
     else if (index >= parameters::kMidiLearnMode && index <= parameters::kMidiLearnForget)
         applyMidiLearnCommand(index, value);
@@ -47,51 +54,9 @@ void kestu::setParameter(VstInt32 index, float value)
         editor->setParameter(index, value);
 }
 
-void kestu::applyParameter(int index, float v)
+void kestu::applyValue(int index, float v)
 {
-    // What the program keeps: semitone and two switch parameters are snapped,
-    // so sending a stored value back changes nothing.
-    float stored = v;
-    switch (index) {
-    case 2:
-    case 8:
-    case 14:
-    case 50:
-    case 51:
-    case 52:
-        stored = curves::snapToSemitone(v);
-        break;
-    case 48:
-        stored = switchAtHalf(v);
-        break;
-    case 49:
-        stored = switchAboveHalf(v);
-        break;
-    default:
-        break;
-    }
-    programs[curProgram].values[index] = stored;
-    if (index == parameters::formatMarker)
-        return;
-
-    // What the engine record holds: the on/off switches as exactly 0 or 1,
-    // the block driver compares them with 1.0.
-    float record = stored;
-    switch (index) {
-    case 5:
-    case 11:
-    case 17:
-    case 28:
-    case 46:
-        record = switchAtHalf(v);
-        break;
-    case 18:
-    case 41:
-        record = switchAboveHalf(v);
-        break;
-    default:
-        break;
-    }
+    const float record = recordValue(index, v);
     engineParams.set(index, record);
     applyToEngine(index, v, record);
 }
@@ -258,7 +223,7 @@ float kestu::getParameter(VstInt32 index)
     if (index == parameters::formatMarker)
         return 1.0f;
     if (parameters::isHostParameter(index))
-        return engineParams.get(index);
+        return recordValue(index, inbox.value(index));
     if (index == parameters::kMidiLearnMode)
         return learnMode;
     return 0.0f;
@@ -277,7 +242,7 @@ void kestu::getParameterLabel(VstInt32 index, char* label)
 void kestu::getParameterDisplay(VstInt32 index, char* text)
 {
     if (parameters::isHostParameter(index))
-        parameters::formatDisplay(index, engineParams.get(index), text);
+        parameters::formatDisplay(index, recordValue(index, inbox.value(index)), text);
     else
         text[0] = '\0';
 }

@@ -5,6 +5,7 @@
 #include "plugin/DenormalsFlushed.h"
 
 #include <algorithm>
+#include <thread>
 #include <cstring>
 
 using namespace vst;
@@ -39,6 +40,8 @@ void kestu::process(float**, float** outputs, VstInt32 sampleFrames)
 void kestu::render(float** outputs, int n, Voice::Into into)
 {
     const DenormalsFlushed denormalsFlushed;
+    engineThread.store(std::this_thread::get_id(), std::memory_order_release);
+    drainInbox();
     if (!buffers.ready()) {
         if (into == Voice::Into::kReplace)
             clearOutputs(outputs, 0, n);
@@ -50,16 +53,26 @@ void kestu::render(float** outputs, int n, Voice::Into into)
     std::size_t firstEvent = 0;
     int offset = 0;
     do {
-        const int length = std::min(engineBlockSize, n - offset);
+        // A program change waits for its fade, which may end inside a chunk.
+        const bool fading = fadingToProgram;
+        int length = std::min(engineBlockSize, n - offset);
+        if (fading)
+            length = std::min(length, voice.fadeOutRemaining());
         const int chunkEnd = offset + length;
         const bool lastChunk = chunkEnd >= n;
         std::size_t lastEvent = firstEvent;
         while (lastEvent < eventCount &&
                (lastChunk || std::clamp(controlEvents[lastEvent].deltaFrames, 0, n) < chunkEnd))
             ++lastEvent;
+        if (fading)
+            for (std::size_t e = firstEvent; e < lastEvent; ++e)
+                if (controlEvents[e].status == 0x80 || controlEvents[e].status == 0x90)
+                    noteDuringFade = controlEvents[e];
         processChunk(outputs, offset, length, firstEvent, lastEvent, into);
         firstEvent = lastEvent;
         offset = chunkEnd;
+        if (fading && (voice.fadeOutRemaining() == 0 || controls.isIdle()))
+            finishProgramFade();
     } while (offset < n);
 
     controlEvents.clear();
@@ -72,6 +85,10 @@ void kestu::processChunk(float** outputs, int offset, int n, std::size_t firstEv
     controls.renderControls(controlEvents, firstEvent, lastEvent, n, buffers.control, velocity, offset);
     if (controls.isIdle()) {
         voice.resetEnvelopes();
+        // The cutoff smoother takes its resting value while nothing sounds,
+        // so a cutoff set between notes is in place when the next one starts,
+        // however it was reached. The wheel's smoother runs on in the controls.
+        voice.settleSmoothers();
         if (into == Voice::Into::kReplace)
             clearOutputs(outputs, offset, n);
         return;
@@ -83,4 +100,23 @@ void kestu::processChunk(float** outputs, int offset, int n, std::size_t firstEv
     float* left = outputs != nullptr && outputs[0] != nullptr ? outputs[0] + offset : nullptr;
     float* right = outputs != nullptr && outputs[1] != nullptr ? outputs[1] + offset : nullptr;
     voice.render(sources, left, right, n, into);
+}
+
+// The faded note is gone; the new program starts from a reset voice. A note
+// that began while the old one faded starts again, fresh, on the new program.
+void kestu::finishProgramFade()
+{
+    fadingToProgram = false;
+    voice.cancelFadeOut();
+    applyProgramValues(fadingToValues);
+    if (noteDuringFade.value1 != 0.0f && noteDuringFade.value3 > 0.0f) {
+        noteStack.push(static_cast<int>(noteDuringFade.value1 / 100.0f));
+        controls.pitchTarget = noteDuringFade.value1;
+        controls.eventVelocity = noteDuringFade.value2;
+        controls.gateLevel = 2.0f;
+        controls.idleCounter = 0;
+        controls.idleCounting = 0;
+    }
+    noteDuringFade = ControlEvent{};
+    drainInbox();
 }

@@ -3,14 +3,18 @@
 #include "plugin/kestu.h"
 
 #include "platform/Resources.h"
+#include "plugin/ParameterValues.h"
 #include "programs/BankFormat.h"
 #include "programs/BoundedText.h"
 #include "programs/ParameterTable.h"
+#include "programs/StateChunk.h"
 
 #include <algorithm>
 #include <cstring>
 
 using namespace vst;
+using parameters::heldInRange;
+using parameters::storedValue;
 
 namespace {
 
@@ -24,31 +28,90 @@ static_assert(std::size(firstGroup) + std::size(secondGroup) == parameters::coun
 
 } // namespace
 
-void kestu::setProgram(VstInt32 program)
+VstInt32 kestu::currentProgram() const
 {
-    curProgram = std::clamp<VstInt32>(program, 0, programCount - 1);
-    resetVoice();
+    return std::atomic_ref<VstInt32>(const_cast<VstInt32&>(curProgram)).load(std::memory_order_relaxed);
+}
 
-    ProgramRecord& record = programs[curProgram];
+void kestu::setCurrentProgram(VstInt32 program)
+{
+    std::atomic_ref<VstInt32>(curProgram).store(program, std::memory_order_relaxed);
+}
+
+void kestu::normaliseProgram(ProgramRecord& record)
+{
     if (record.isOldFormat())
         record.convertFromOldFormat();
+    for (int index = 0; index < parameterCount; ++index)
+        if (index != parameters::formatMarker)
+            record.storeValue(index, storedValue(index, heldInRange(record.valueAt(index))));
+    record.storeValue(parameters::formatMarker, 1.0f);
+}
 
-    for (int index : firstGroup)
-        setParameter(index, record.values[index]);
-    voice.resetFilter();
-    for (int index : secondGroup)
-        setParameter(index, record.values[index]);
+void kestu::setProgram(VstInt32 program)
+{
+    {
+        const OwnedState owned(ownership);
+        selectOwnedProgram(program);
+    }
+    applyPendingHere();
+}
+
+// The engine resets the voice and takes every value on at its next block
+// (after fading a sounding note); the host, the editor and the program see
+// the new program at once.
+void kestu::selectOwnedProgram(VstInt32 program)
+{
+    const VstInt32 selected = std::clamp<VstInt32>(program, 0, programCount - 1);
+    setCurrentProgram(selected);
+    ProgramRecord& record = programs[selected];
+    normaliseProgram(record);
+
+    float values[parameters::count];
+    for (int index = 0; index < parameterCount; ++index)
+        values[index] = record.valueAt(index);
+    inbox.postProgram(values);
 
     if (editor != nullptr) {
+        for (int index : firstGroup)
+            editor->setParameter(index, values[index]);
+        for (int index : secondGroup)
+            editor->setParameter(index, values[index]);
         editor->setParameter(parameters::kProgramNameChanged, 0.0f);
         editor->setParameter(parameters::kProgramListChanged, 0.0f);
     }
-    record.values[parameters::formatMarker] = 1.0f;
+}
+
+void kestu::selectProgramFromMidi(VstInt32 program)
+{
+    if (!ownership.tryAcquire()) {
+        midiProgramWaiting = program;
+        return;
+    }
+    midiProgramWaiting = -1;
+    selectOwnedProgram(program);
+    ownership.release();
+    updateDisplay();
+}
+
+// The engine's order: each envelope gets its sustain before its decay, and
+// the filter is reset between the two groups.
+void kestu::applyProgramValues(const float (&values)[parameters::count])
+{
+    resetVoice();
+    for (int index : firstGroup)
+        applyValue(index, values[index]);
+    voice.resetFilter();
+    for (int index : secondGroup)
+        applyValue(index, values[index]);
 }
 
 void kestu::setProgramName(char* name)
 {
-    programs[curProgram].setName(name);
+    {
+        const OwnedState owned(ownership);
+        programs[currentProgram()].setName(name);
+    }
     if (editor != nullptr) {
         editor->setParameter(parameters::kProgramNameChanged, 0.0f);
         editor->setParameter(parameters::kProgramListChanged, 1.0f);
@@ -57,7 +120,7 @@ void kestu::setProgramName(char* name)
 
 void kestu::getProgramName(char* name)
 {
-    copyBoundedText(name, programs[curProgram].name, ProgramRecord::nameSize);
+    copyBoundedText(name, programs[currentProgram()].name, ProgramRecord::nameSize);
 }
 
 bool kestu::getProgramNameIndexed(VstInt32, VstInt32 index, char* text)
@@ -72,22 +135,25 @@ bool kestu::copyProgram(VstInt32 destination)
 {
     if (!ProgramBank::contains(destination))
         return false;
-    programs[destination] = programs[curProgram];
+    const OwnedState owned(ownership);
+    programs[destination].assign(programs[currentProgram()]);
     return true;
 }
 
 void kestu::copyCurrentProgram()
 {
-    programClipboard = &programs[curProgram];
+    programClipboard = &programs[currentProgram()];
 }
 
 void kestu::pasteProgram()
 {
     if (programClipboard == nullptr)
         return;
-    const ProgramRecord copied = *programClipboard;
-    programs[curProgram] = copied;
-    setProgram(curProgram);
+    const OwnedState owned(ownership);
+    ProgramRecord copied;
+    copied.assign(*programClipboard);
+    programs[currentProgram()].assign(copied);
+    setProgram(currentProgram());
 }
 
 void kestu::loadFactoryBank()
@@ -108,15 +174,64 @@ bool kestu::loadBankImage(const void* data, std::size_t size)
 
 void kestu::applyBank(BankFile& bank)
 {
-    const VstInt32 remembered = curProgram;
+    const OwnedState owned(ownership);
     for (int i = 0; i < programCount; ++i) {
         ProgramFile& image = bank.program(i);
         char name[ProgramRecord::nameSize];
         copyBoundedText(name, image.getName().c_str(), ProgramRecord::nameSize);
         for (int p = 0; p < parameterCount; ++p)
-            programs[i].values[p] = ProgramRecord::valueFromFile(image.value(p));
-        setProgram(i);
-        setProgramName(name);
+            programs[i].storeValue(p, ProgramRecord::valueFromFile(image.value(p)));
+        programs[i].setName(name);
+        normaliseProgram(programs[i]);
     }
-    setProgram(remembered);
+    if (editor != nullptr)
+        editor->setParameter(parameters::kProgramListChanged, 1.0f);
+    setProgram(currentProgram());
+}
+
+VstInt32 kestu::getChunk(void** data, bool isPreset)
+{
+    {
+        const OwnedState owned(ownership);
+        ProgramBank snapshot;
+        for (int i = 0; i < programCount; ++i)
+            snapshot[i].assign(programs[i]);
+        const VstInt32 current = currentProgram();
+        chunkImage = isPreset ? statechunk::writeProgram(snapshot[current], uniqueId)
+                              : statechunk::writeState(snapshot, current, uniqueId);
+    }
+    *data = chunkImage.data();
+    return static_cast<VstInt32>(chunkImage.size());
+}
+
+// Nothing changes unless the whole chunk checks out; a taken chunk selects
+// its program with the usual reset.
+VstInt32 kestu::setChunk(void* data, VstInt32 byteSize, bool isPreset)
+{
+    if (data == nullptr || byteSize <= 0)
+        return 0;
+    const auto size = static_cast<std::size_t>(byteSize);
+    if (isPreset) {
+        ProgramRecord read;
+        if (!statechunk::readProgram(data, size, uniqueId, read))
+            return 0;
+        const OwnedState owned(ownership);
+        programs[currentProgram()].assign(read);
+        if (editor != nullptr)
+            editor->setParameter(parameters::kProgramListChanged, 1.0f);
+        setProgram(currentProgram());
+    } else {
+        ProgramBank read;
+        int current = 0;
+        if (!statechunk::readState(data, size, uniqueId, read, current))
+            return 0;
+        const OwnedState owned(ownership);
+        for (int i = 0; i < programCount; ++i)
+            programs[i].assign(read[i]);
+        if (editor != nullptr)
+            editor->setParameter(parameters::kProgramListChanged, 1.0f);
+        setProgram(current);
+    }
+    updateDisplay();
+    return 1;
 }

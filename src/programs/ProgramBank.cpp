@@ -20,6 +20,15 @@ void ProgramRecord::setName(const char* text)
     copyBoundedText(name, text, nameSize);
 }
 
+void ProgramRecord::assign(const ProgramRecord& other)
+{
+    if (&other == this)
+        return;
+    for (int i = 0; i < parameters::count; ++i)
+        storeValue(i, other.valueAt(i));
+    std::memcpy(name, other.name, sizeof name);
+}
+
 namespace {
 
 float twoWay(float v) { return v < 0.5f ? 0.0f : 0.01f; }
@@ -51,10 +60,10 @@ float threeWay(float v)
 void ProgramRecord::convertFromOldFormat()
 {
     for (int index : {0, 6, 12, 29})
-        values[index] = twoWay(values[index]);
+        storeValue(index, twoWay(valueAt(index)));
     for (int index : {19, 42})
-        values[index] = fiveWay(values[index]);
-    values[58] = threeWay(values[58]);
+        storeValue(index, fiveWay(valueAt(index)));
+    storeValue(58, threeWay(valueAt(58)));
     // Old programs had no velocity depth; the middle is neutral.
-    values[61] = 0.5f;
+    storeValue(61, 0.5f);
 }

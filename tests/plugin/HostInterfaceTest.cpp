@@ -25,8 +25,9 @@ TEST_F(PluginTest, DescriptorAfterConstruction)
     EXPECT_EQ(effect->numParams, 62);
     EXPECT_EQ(effect->numInputs, 0);
     EXPECT_EQ(effect->numOutputs, 2);
-    EXPECT_EQ(effect->flags & (effFlagsCanReplacing | effFlagsIsSynth), effFlagsCanReplacing | effFlagsIsSynth);
-    EXPECT_EQ(effect->flags & (effFlagsHasVu | effFlagsHasClip | effFlagsProgramChunks), 0);
+    const VstInt32 expected = effFlagsCanReplacing | effFlagsIsSynth | effFlagsProgramChunks;
+    EXPECT_EQ(effect->flags & expected, expected);
+    EXPECT_EQ(effect->flags & (effFlagsHasVu | effFlagsHasClip), 0);
     EXPECT_EQ(effect->initialDelay, 0);
     EXPECT_EQ(effect->realQualities, 0);
     EXPECT_EQ(effect->offQualities, 0);

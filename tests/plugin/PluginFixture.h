@@ -15,8 +15,6 @@ public:
     using kestu::controls;
     using kestu::engineBlockSize;
     using kestu::pendingControllerValues;
-    using kestu::programChangePending;
-    using kestu::pendingProgram;
     using kestu::velocityCurveTable;
     using kestu::programs;
     using kestu::loadBankImage;

@@ -32,7 +32,6 @@ private:
     float previousGate = 0.0f;
     std::int32_t stage = kIdle;
     float level = 0.0f;
-    float denormalOffset = 1e-7f;
 };
 
 namespace detail {
@@ -83,7 +82,6 @@ inline void ReferenceEnvelope::process(const float* const* inputs, float* const*
 {
     const float* gate = inputs[0];
     float* out = outputs[0];
-    denormalOffset = -denormalOffset;
 
     // Locals: the output buffer could alias the members and force them
     // through memory on every sample.
@@ -110,14 +108,14 @@ inline void ReferenceEnvelope::process(const float* const* inputs, float* const*
             }
             break;
         case kDecay:
-            value = value * decayFactor + denormalOffset;
+            value = value * decayFactor;
             if (value <= sustainLevel) {
                 value = sustainLevel;
                 current = kSustain;
             }
             break;
         case kSustain: break;
-        case kRelease: value = value * releaseFactor + denormalOffset; break;
+        case kRelease: value = value * releaseFactor; break;
         case kFade:
             value = static_cast<float>(value * detail::kFadeFactor);
             if (value < detail::kFadeEnd)

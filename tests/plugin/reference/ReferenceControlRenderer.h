@@ -27,7 +27,6 @@ public:
     float latchedVelocityFactor = 0.0f;
     float modWheelTarget = 0.0f;
     float modWheelState = 0.0f;
-    float denormalBias = 1e-7f;
     float bendValue = 0.0f;
     std::int32_t idleThreshold = 0;
     std::int32_t idleCounter = 0;
@@ -62,9 +61,8 @@ inline void ReferenceControlRenderer::renderControls(const ControlEventList& eve
 inline void ReferenceControlRenderer::fillControls(int start, int end, const ControlBuffers& buffers,
                                    const VelocitySettings& settings)
 {
-    denormalBias = -denormalBias;
     for (int i = start; i < end; ++i) {
-        modWheelState = modWheelState * smoothingCoefficient + modWheelTarget * smoothingInputGain + denormalBias;
+        modWheelState = modWheelState * smoothingCoefficient + modWheelTarget * smoothingInputGain;
         buffers.modWheel[i] = modWheelState;
     }
     for (int i = start; i < end; ++i) {
