@@ -108,11 +108,12 @@ TEST_F(ClapStateTest, ABrokenStateIsRefusedWithNothingChanged)
     };
     HostedPlugin p(library);
     const std::vector<unsigned char> before = p.save();
-    const std::vector<float> sound = play(p);
     for (const auto& [name, bytes] : broken) {
         SCOPED_TRACE(name);
         EXPECT_FALSE(p.load(bytes));
         EXPECT_EQ(p.save(), before);
     }
-    EXPECT_EQ(play(p), sound);
+    // It sounds as an instance that was never given them.
+    HostedPlugin untouched(library);
+    EXPECT_EQ(play(p), play(untouched));
 }
