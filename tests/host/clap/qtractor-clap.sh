@@ -42,7 +42,12 @@ check "master RMS" "$(value master_rms "$scratch/clap")" "$(value master_rms "$s
 check "master peak" "$(value master_peak "$scratch/clap")" "$(value master_peak "$scratch/vst2")"
 check "Qtractor's exit code" "$(value qtractor_exit "$scratch/clap")" 0
 # Qtractor keeps a CLAP plug-in's state beside its parameters in the saved session.
-grep -q '<plugin type="CLAP">' "$scratch/clap/session-after.qtr" || { echo "no CLAP plug-in in the saved session" >&2; status=1; }
+if sed -n '/<plugin type="CLAP">/,/<\/plugin>/p' "$scratch/clap/session-after.qtr" | grep -q '<config key="state">'; then
+    echo "saved session: Kestu.clap's state"
+else
+    echo "the saved session holds no state of Kestu.clap" >&2
+    status=1
+fi
 [ -n "$keep" ] && mkdir -p "$keep" && cp "$scratch/clap/editor.png" "$scratch/clap/screen.png" \
     "$scratch/clap/session-after.qtr" "$keep/"
 exit $status
