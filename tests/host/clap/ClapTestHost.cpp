@@ -143,6 +143,22 @@ namespace {
 
 EventList emptyEvents;
 
+// The CLAP thread a call plays, per thread: a single-threaded test plays
+// both roles in turn, a threaded one gives each thread its own.
+enum class Role { main, audio };
+thread_local Role currentRole = Role::main;
+
+class Playing {
+public:
+    explicit Playing(Role role) : previous(currentRole) { currentRole = role; }
+    ~Playing() { currentRole = previous; }
+    Playing(const Playing&) = delete;
+    Playing& operator=(const Playing&) = delete;
+
+private:
+    Role previous;
+};
+
 struct OutputList {
     clap_output_events_t list{};
     explicit OutputList(std::vector<OutputEvent>& into)
@@ -220,10 +236,9 @@ const void* HostedPlugin::hostExtension(const clap_host_t*, const char* id)
             return false;
         },
     };
-    // The test runs every call on one thread; which thread it plays is its state.
     static const clap_host_thread_check_t threads{
-        [](const clap_host_t* h) { return !of(h).processing; },
-        [](const clap_host_t* h) { return of(h).processing || !of(h).active; },
+        [](const clap_host_t*) { return currentRole == Role::main; },
+        [](const clap_host_t* h) { return currentRole == Role::audio || !of(h).active; },
     };
     if (std::strcmp(id, CLAP_EXT_PARAMS) == 0)
         return &params;
@@ -243,7 +258,7 @@ bool HostedPlugin::activate(double sampleRate, std::uint32_t maxFrames)
     active = true;
     left.assign(maxFrames, 0.0f);
     right.assign(maxFrames, 0.0f);
-    processing = true;
+    Playing onAudio(Role::audio);
     plugin->start_processing(plugin);
     return true;
 }
@@ -252,15 +267,17 @@ void HostedPlugin::deactivate()
 {
     if (!active)
         return;
-    plugin->stop_processing(plugin);
-    processing = false;
+    {
+        Playing onAudio(Role::audio);
+        plugin->stop_processing(plugin);
+    }
     plugin->deactivate(plugin);
     active = false;
 }
 
 clap_process_status HostedPlugin::process(std::uint32_t frames, EventList* events)
 {
-    processing = true;
+    Playing onAudio(Role::audio);
     float* channels[2] = {left.data(), right.data()};
     clap_audio_buffer_t out{};
     out.data32 = channels;
@@ -281,24 +298,19 @@ void HostedPlugin::flush(EventList* events)
 {
     const auto* params = extension<clap_plugin_params_t>(CLAP_EXT_PARAMS);
     OutputList outputs(output);
-    const bool wasProcessing = processing;
-    processing = active;
+    // An active plug-in is flushed on the audio thread, an inactive one on the main thread.
+    Playing role(active ? Role::audio : Role::main);
     params->flush(plugin, (events != nullptr ? events : &emptyEvents)->input(), &outputs.list);
-    processing = wasProcessing;
 }
 
 void HostedPlugin::idle()
 {
-    const bool wasProcessing = processing;
-    processing = false;
+    Playing onMain(Role::main);
     const auto* timerSupport = extension<clap_plugin_timer_support_t>(CLAP_EXT_TIMER_SUPPORT);
     for (const Timer& timer : std::vector<Timer>(timers))
         timerSupport->on_timer(plugin, timer.id);
-    if (callbackPending) {
-        callbackPending = false;
+    if (callbackPending.exchange(false))
         plugin->on_main_thread(plugin);
-    }
-    processing = wasProcessing;
 }
 
 std::vector<unsigned char> HostedPlugin::save()
@@ -315,10 +327,8 @@ std::vector<unsigned char> HostedPlugin::save()
         return static_cast<std::int64_t>(taken);
     };
     const auto* state = extension<clap_plugin_state_t>(CLAP_EXT_STATE);
-    const bool wasProcessing = processing;
-    processing = false;
+    Playing onMain(Role::main);
     const bool saved = state->save(plugin, &stream);
-    processing = wasProcessing;
     return saved ? bytes : std::vector<unsigned char>{};
 }
 
@@ -340,10 +350,8 @@ bool HostedPlugin::load(const std::vector<unsigned char>& bytes)
         return static_cast<std::int64_t>(given);
     };
     const auto* state = extension<clap_plugin_state_t>(CLAP_EXT_STATE);
-    const bool wasProcessing = processing;
-    processing = false;
+    Playing onMain(Role::main);
     const bool loaded = state->load(plugin, &stream);
-    processing = wasProcessing;
     return loaded;
 }
 

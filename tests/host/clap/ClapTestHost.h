@@ -12,6 +12,7 @@
 #include <clap/plugin.h>
 #include <clap/process.h>
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -94,11 +95,11 @@ public:
     std::vector<float> left, right;
     std::vector<OutputEvent> output;
 
-    // What the plug-in asked of its host.
-    int rescans = 0;
-    int flushRequests = 0;
-    int callbackRequests = 0;
-    int dirtyMarks = 0;
+    // What the plug-in asked of its host, from whichever thread.
+    std::atomic<int> rescans{0};
+    std::atomic<int> flushRequests{0};
+    std::atomic<int> callbackRequests{0};
+    std::atomic<int> dirtyMarks{0};
     struct Timer {
         clap_id id;
         std::uint32_t period;
@@ -110,9 +111,8 @@ private:
     static HostedPlugin& of(const clap_host_t* host) { return *static_cast<HostedPlugin*>(host->host_data); }
 
     clap_host_t host{};
-    bool active = false;
-    bool processing = false;
-    bool callbackPending = false;
+    std::atomic<bool> active{false};
+    std::atomic<bool> callbackPending{false};
     std::int64_t steadyTime = 0;
 };
 
