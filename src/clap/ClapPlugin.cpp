@@ -126,6 +126,9 @@ void ClapPlugin::stopProcessing()
     KESTU_CLAP_AUDIO_THREAD();
     synth->stopProcess();
     processing.store(false);
+    // Edits reported during the last block may have missed it: a flush hands them on.
+    if (hostParams != nullptr && hostParams->request_flush != nullptr)
+        hostParams->request_flush(host);
 }
 
 void ClapPlugin::reset()
