@@ -387,6 +387,6 @@ TEST_F(ClapHostTest, ProcessWithoutOutputsIsRefusedSafely)
     ASSERT_TRUE(p.activate(44100, 64));
     clap_process_t block{};
     block.frames_count = 64;
-    EXPECT_EQ(p.plugin->process(p.plugin, &block), CLAP_PROCESS_ERROR);
+    EXPECT_EQ(p.process(block), CLAP_PROCESS_ERROR);
     EXPECT_EQ(p.process(64), CLAP_PROCESS_CONTINUE);
 }

@@ -294,6 +294,12 @@ clap_process_status HostedPlugin::process(std::uint32_t frames, EventList* event
     return plugin->process(plugin, &block);
 }
 
+clap_process_status HostedPlugin::process(const clap_process_t& block)
+{
+    Playing onAudio(Role::audio);
+    return plugin->process(plugin, &block);
+}
+
 void HostedPlugin::flush(EventList* events)
 {
     const auto* params = extension<clap_plugin_params_t>(CLAP_EXT_PARAMS);
@@ -345,7 +351,8 @@ bool HostedPlugin::load(const std::vector<unsigned char>& bytes)
         auto& r = *static_cast<Reader*>(s->ctx);
         std::uint64_t left = r.bytes->size() - r.position;
         const std::uint64_t given = std::min<std::uint64_t>({size, left, 77});
-        std::memcpy(data, r.bytes->data() + r.position, given);
+        if (given > 0)
+            std::memcpy(data, r.bytes->data() + r.position, given);
         r.position += given;
         return static_cast<std::int64_t>(given);
     };

@@ -81,6 +81,8 @@ public:
     void deactivate();
     // One block of frames with these events; the outputs land in left/right.
     clap_process_status process(std::uint32_t frames, EventList* events = nullptr);
+    // A block the test builds itself, on the audio thread.
+    clap_process_status process(const clap_process_t& block);
     void flush(EventList* events = nullptr);
     // The timers the plug-in registered, as a host's timer fires; then the
     // main-thread callback if one was asked for.
