@@ -1,8 +1,8 @@
 #!/bin/sh
 # Installs the Debian packages Kestu needs, when they are missing.
 #   scripts/setup.sh          what building the plug-in and rendering need
-#   scripts/setup.sh --tests  also what the test suite needs (a real host,
-#                             Python to measure its renders, comparison
+#   scripts/setup.sh --tests  also what the test suite needs (real hosts,
+#                             Python to measure their renders, comparison
 #                             synths, a 32-bit compiler, clang)
 #   scripts/setup.sh --windows  what cross-building for Windows needs
 #   scripts/setup.sh --windows-tests  also wine (64- and 32-bit) to run
@@ -11,11 +11,23 @@
 set -eu
 
 # cairo and FreeType draw the editor's artwork and rasterise its font
-# (Liberation Sans) at build time; Xlib is the editor's window. dpf-source
-# installs the CLAP headers Kestu.clap is built against, on Linux and Windows.
-packages="cmake ninja-build g++ pkg-config libcairo2-dev libfreetype-dev fonts-liberation libx11-dev libxext-dev dpf-source"
+# (Liberation Sans) at build time; Xlib is the editor's window.
+packages="cmake ninja-build g++ pkg-config libcairo2-dev libfreetype-dev fonts-liberation libx11-dev libxext-dev"
+# zlib packs the editor's artwork for its larger scales (linked statically).
+packages="$packages zlib1g-dev"
+# LV2: the format's headers for Kestu.lv2, lilv for kestu-render's LV2 host.
+packages="$packages lv2-dev liblilv-dev"
+# dpf-source installs the CLAP headers Kestu.clap is built against, on Linux and Windows.
+packages="$packages dpf-source"
 if [ "${1:-}" = "--tests" ]; then
     packages="$packages libsndfile1-dev googletest libgtest-dev libbenchmark-dev g++-multilib ardour python3 amsynth dpf-plugins-vst clang libclang-rt-14-dev xvfb xauth libxtst-dev xdotool x11-utils x11-apps zenity"
+    # Qtractor's editor test: JACK's dummy driver, the sequencer stand-in
+    # built with gcc, ImageMagick to find the plug-in's entry on screen.
+    packages="$packages qtractor jackd2 imagemagick gcc libc6-dev"
+fi
+if [ "${1:-}" = "--tests" ]; then
+    # Kestu.lv2 checked by lv2_validate (lv2-dev with sordi), lv2info and jalv on JACK's dummy driver.
+    packages="$packages lilv-utils sordi jalv jackd2 libjack-jackd2-dev"
 fi
 if [ "${1:-}" = "--tests" ]; then
     # Qtractor, a CLAP host, runs on JACK's dummy driver; its run script
@@ -24,6 +36,7 @@ if [ "${1:-}" = "--tests" ]; then
 fi
 if [ "${1:-}" = "--windows" ] || [ "${1:-}" = "--windows-tests" ]; then
     packages="$packages g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix binutils-mingw-w64-i686 binutils-mingw-w64-x86-64 googletest"
+    packages="$packages libz-mingw-w64-dev"
 fi
 if [ "${1:-}" = "--windows-tests" ]; then
     # 32-bit programs run in wine32, from the i386 architecture.

@@ -20,7 +20,7 @@ double aliasDb(float waveform, float rate, int note)
 {
     BandLimitedOscillator osc;
     osc.setSampleRate(rate);
-    osc.set(0, waveform);
+    osc.set(BandLimitedOscillator::kWaveform, waveform);
     const std::vector<float> pitch(kBlock, float(note * 100));
     const std::vector<float> pwm(kBlock, waveform == 1.0f ? kPulseOffset : 0.0f);
     std::vector<float> out(kSettle + kSize);

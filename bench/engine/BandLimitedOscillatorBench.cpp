@@ -13,7 +13,7 @@ void oscillatorBlock(benchmark::State& state)
 {
     BandLimitedOscillator osc;
     osc.setSampleRate(44100.0f);
-    osc.set(0, float(state.range(0)));
+    osc.set(BandLimitedOscillator::kWaveform, float(state.range(0)));
     std::vector<float> pitch(kBlock), pwm(kBlock, 0.1f), out(kBlock);
     for (int i = 0; i < kBlock; ++i)
         pitch[std::size_t(i)] = float(state.range(1)) + float(state.range(2)) * float(i % 64 - 32) / 32.0f;

@@ -9,7 +9,7 @@
 static void glideBlock(benchmark::State& state)
 {
     Glide glide;
-    glide.set(1, 0.23f);
+    glide.set(Glide::kSpeed, 0.23f);
     std::vector<float> pitch(kBenchBlock, 6000.0f), gate(kBenchBlock, 1.0f), out(kBenchBlock);
     const float* in[] = {pitch.data(), gate.data()};
     float* outs[] = {out.data()};

@@ -22,7 +22,7 @@ void lfo(benchmark::State& state)
 void pwmDepth(benchmark::State& state)
 {
     PwmDepth depth;
-    depth.set(0, 0.3f);
+    depth.set(PwmDepth::kDepth, 0.3f);
     const bench::Buffer in = bench::noiseBlock();
     const float* inputs[] = {in.data()};
     bench::processBlocks(state, depth, inputs);

@@ -9,8 +9,8 @@ static void mixerBlock(benchmark::State& state)
 {
     Mixer mixer;
     for (int k = 0; k < 4; ++k) {
-        mixer.set(k, 0.5f);
-        mixer.set(4 + k, k < state.range(0) ? 1.0f : 0.0f);
+        mixer.set(Mixer::levelOf(k), 0.5f);
+        mixer.set(Mixer::switchOf(k), k < state.range(0) ? 1.0f : 0.0f);
     }
     std::vector<float> a(kBenchBlock, 0.1f), b(kBenchBlock, 0.2f), c(kBenchBlock, 0.3f), d(kBenchBlock, 0.4f),
         out(kBenchBlock);

@@ -8,9 +8,9 @@
 static void outputAmpBlock(benchmark::State& state)
 {
     OutputAmp amp;
-    amp.set(0, 0.7f);
-    amp.set(1, state.range(0) == 2 ? 0.2f : 0.9f);
-    amp.set(2, state.range(0) == 0 ? 0.0f : 0.01f);
+    amp.set(OutputAmp::kVolume, 0.7f);
+    amp.set(OutputAmp::kVelocityDepth, state.range(0) == 2 ? 0.2f : 0.9f);
+    amp.set(OutputAmp::kVelocityOn, state.range(0) == 0 ? 0.0f : 0.01f);
     std::vector<float> x(kBenchBlock, 0.3f), env(kBenchBlock, 0.8f), curve(kBenchBlock, 0.6f), left(kBenchBlock),
         right(kBenchBlock);
     const float* in[] = {x.data(), env.data(), curve.data()};

@@ -7,9 +7,9 @@
 static void pitchModBlock(benchmark::State& state)
 {
     PitchMod mod;
-    mod.set(0, 30.0f);
-    mod.set(1, 200.0f);
-    mod.set(2, 50.0f);
+    mod.set(PitchMod::kLfoDepth, 30.0f);
+    mod.set(PitchMod::kBendRange, 200.0f);
+    mod.set(PitchMod::kModWheelDepth, 50.0f);
     std::vector<float> glide(kBenchBlock, 6000.0f), lfo(kBenchBlock), bend(kBenchBlock, 0.25f),
         wheel(kBenchBlock, 0.5f), out(kBenchBlock);
     for (int i = 0; i < kBenchBlock; ++i)

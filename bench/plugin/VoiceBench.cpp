@@ -25,27 +25,27 @@ void fullChain(benchmark::State& state)
     voice->setSampleRate(static_cast<float>(sampleRate));
 
     for (int i = 0; i < 3; ++i) {
-        voice->oscillator[i].set(0, 1.0f);            // pulse
-        voice->oscillator[i].set(1, float(i * 7));    // transpose, semitones
-        voice->oscillator[i].set(2, float(i * 3));    // fine tune, cents
-        voice->pwmDepth[i].set(0, 0.25f);
-        voice->pitchMod[i].set(0, 10.0f);
-        voice->mixer.set(i, 0.5f);
-        voice->mixer.set(4 + i, 1.0f);
+        voice->oscillator[i].set(BandLimitedOscillator::kWaveform, float(BandLimitedOscillator::kPulse));
+        voice->oscillator[i].set(BandLimitedOscillator::kTranspose, float(i * 7)); // semitones
+        voice->oscillator[i].set(BandLimitedOscillator::kFineTune, float(i * 3));  // cents
+        voice->pwmDepth[i].set(PwmDepth::kDepth, 0.25f);
+        voice->pitchMod[i].set(PitchMod::kLfoDepth, 10.0f);
+        voice->mixer.set(Mixer::levelOf(i), 0.5f);
+        voice->mixer.set(Mixer::switchOf(i), 1.0f);
     }
-    voice->mixer.set(3, 0.2f);
-    voice->mixer.set(7, 1.0f);
-    voice->oscLfo.set(2, 5.0f);
-    voice->dcfLfo.set(2, 0.3f);
-    voice->dcf.set(1, 0.4f);
-    voice->dcf.set(2, 0.85f); // high resonance
-    voice->cutoffMod.set(0, 0.5f);
-    voice->cutoffMod.set(1, 0.2f);
+    voice->mixer.set(Mixer::kNoiseLevel, 0.2f);
+    voice->mixer.set(Mixer::kNoiseOn, 1.0f);
+    voice->oscLfo.set(Lfo::kSpeed, 5.0f);
+    voice->dcfLfo.set(Lfo::kSpeed, 0.3f);
+    voice->dcf.set(Dcf::kCutoff, 0.4f);
+    voice->dcf.set(Dcf::kResonance, 0.85f); // high
+    voice->cutoffMod.set(CutoffMod::kEnvDepth, 0.5f);
+    voice->cutoffMod.set(CutoffMod::kLfoDepth, 0.2f);
     for (Envelope* envelope : {&voice->ampEnvelope, &voice->dcfEnvelope}) {
-        envelope->set(0, 0.01f);
-        envelope->set(1, 0.5f);
-        envelope->set(2, 0.6f);
-        envelope->set(3, 0.3f);
+        envelope->set(Envelope::kAttackTime, 0.01f);
+        envelope->set(Envelope::kDecayTime, 0.5f);
+        envelope->set(Envelope::kSustainLevel, 0.6f);
+        envelope->set(Envelope::kReleaseTime, 0.3f);
     }
 
     for (int i = 0; i < blockSize; ++i) {

@@ -2,9 +2,10 @@
 
 #include "kit/Frame.h"
 
-void CachedBackground::make(const kit::View& view)
+void CachedBackground::make(const kit::View& view, kit::Scale scale)
 {
-    const kit::Rect& area = view.rect();
+    // Kept in device pixels, so the copy lands exactly on the background.
+    const kit::Rect area = scale.toDevice(view.rect());
     image = std::make_unique<kit::OffscreenImage>(area.width(), area.height(), kit::kBlack);
     if (view.frame() == nullptr || view.frame()->background() == nullptr)
         return;
@@ -16,6 +17,6 @@ void CachedBackground::draw(kit::DrawContext& context, const kit::View& view)
 {
     // The background does not change while the editor is open: made once.
     if (image == nullptr)
-        make(view);
+        make(view, context.scale());
     context.drawImage(*image, view.rect());
 }

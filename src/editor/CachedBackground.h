@@ -17,7 +17,7 @@ public:
     bool isMade() const { return image != nullptr; }
 
 private:
-    void make(const kit::View& view);
+    void make(const kit::View& view, kit::Scale scale);
 
     std::unique_ptr<kit::OffscreenImage> image;
 };

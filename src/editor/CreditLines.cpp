@@ -88,8 +88,8 @@ Layout layOut(const std::vector<std::string>& lines, const Geometry& geometry,
             PlacedSegment placed{segments[i], segmentBox, segmentBox.left + width / 2,
                                  segmentBox.top + (segmentBox.bottom - segmentBox.top) / 2, half};
             if (segments[i].isLink())
-                layout.links.push_back({{placed.centreX - half, placed.centreY - 5, placed.centreX + half,
-                                         placed.centreY + 5},
+                layout.links.push_back({{placed.centreX - half, placed.centreY - geometry.linkHalfHeight,
+                                         placed.centreX + half, placed.centreY + geometry.linkHalfHeight},
                                         segments[i].address});
             layout.segments.push_back(std::move(placed));
             moveRight(segmentBox, half);

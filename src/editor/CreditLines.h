@@ -66,6 +66,7 @@ struct Geometry {
     Box display;        // the open splash's rectangle
     int lineStep = 12;  // also the gap above the first line
     int textAreaHeight = 90;
+    int linkHalfHeight = 5; // a link's area above and below its centre
 };
 
 // Lays the lines out: each one centred as a whole on the display's width,

@@ -14,9 +14,11 @@
 #include "kit/OnOffButton.h"
 #include "kit/SplashScreen.h"
 #include "kit/TextEdit.h"
-#include "plugin/kestu.h"
+#include "programs/ProgramBank.h"
+#include "vst/AudioEffectX.h"
 #include "programs/ParameterTable.h"
 #include "programs/ProgramBank.h"
+#include "vst/AudioEffectX.h"
 
 #include <string>
 
@@ -29,21 +31,21 @@ kit::Rect rectOf(const kit::PixelRect& r)
     return kit::Rect::from(r);
 }
 
-std::string programName(kestu& plugin, std::int32_t program)
-{
-    char name[ProgramRecord::nameSize + 1] = {};
-    plugin.getProgramNameIndexed(0, program, name);
-    return name;
-}
-
 } // namespace
 
-Editor::Editor(kestu* plugin) : PluginEditor(plugin), owner(plugin)
+Editor::Editor(vst::AudioEffectX& effect, EditablePlugin& plugin) : PluginEditor(&effect), owner(&plugin)
+{
+    sizeRectFor(kit::Scale());
+    setKnobMode(2);
+    effect.setEditor(this);
+    plugin.setProgramDisplay(this);
+}
+
+void Editor::sizeRectFor(kit::Scale scale)
 {
     // The host is told one pixel less than the background each way.
-    rect = {0, 0, layout::backgroundHeight - 1, layout::backgroundWidth - 1};
-    setKnobMode(2);
-    plugin->setEditor(this);
+    rect = {0, 0, static_cast<vst::VstInt16>(scale.toDevice(layout::backgroundHeight) - 1),
+            static_cast<vst::VstInt16>(scale.toDevice(layout::backgroundWidth) - 1)};
 }
 
 Editor::~Editor()
@@ -68,10 +70,12 @@ bool Editor::open(void* parentWindow)
     fault::guarded("Editor::open", [&] {
         systemWindow = parentWindow;
         pending.clear();
+        shownScale = scale();
+        sizeRectFor(shownScale);
 
-        backgroundBitmap = loadEditorBitmap(layout::backgroundBitmap);
+        backgroundBitmap = loadEditorBitmap(layout::backgroundBitmap, shownScale);
         auto newFrame = std::make_unique<EditorFrame>(
-            kit::Rect(0, 0, layout::backgroundWidth, layout::backgroundHeight), parentWindow, this);
+            kit::Rect(0, 0, layout::backgroundWidth, layout::backgroundHeight), parentWindow, this, shownScale);
         if (!newFrame->open(parentWindow))
             return;
         newFrame->setDropEnabled(true);
@@ -163,14 +167,14 @@ kit::Control* Editor::control(int tag) const
 
 void Editor::buildParameterControls()
 {
-    const auto knobBitmap = loadEditorBitmap(layout::knobBitmap);
-    const auto bipolarBitmap = loadEditorBitmap(layout::bipolarKnobBitmap);
-    const auto ledBitmap = loadEditorBitmap(layout::ledBitmap);
+    const auto knobBitmap = loadEditorBitmap(layout::knobBitmap, shownScale);
+    const auto bipolarBitmap = loadEditorBitmap(layout::bipolarKnobBitmap, shownScale);
+    const auto ledBitmap = loadEditorBitmap(layout::ledBitmap, shownScale);
 
     for (const layout::ParameterControl& placement : layout::parameterControls) {
         const int tag = placement.tag;
         const kit::Rect rect = rectOf(placement.rect);
-        const float value = owner->getParameter(tag);
+        const float value = owner->parameterValue(tag);
         kit::Control* made = nullptr;
 
         switch (placement.kind) {
@@ -178,7 +182,7 @@ void Editor::buildParameterControls()
         case ControlKind::bipolarKnob: {
             const bool bipolar = placement.kind == ControlKind::bipolarKnob;
             auto knob = std::make_unique<LearnKnob>(
-                owner, parameters::kMidiLearnSelect, rect, this, tag, layout::knobFrameCount,
+                this, rect, this, tag, layout::knobFrameCount,
                 bipolar ? layout::bipolarKnobFrameHeight : layout::knobFrameHeight,
                 bipolar ? bipolarBitmap : knobBitmap);
             knob->setDefaultValue(placement.defaultValue);
@@ -194,7 +198,7 @@ void Editor::buildParameterControls()
             break;
         }
         case ControlKind::semitoneField: {
-            auto field = std::make_unique<SemitoneField>(owner, parameters::kMidiLearnSelect, rect, this, tag);
+            auto field = std::make_unique<SemitoneField>(this, rect, this, tag);
             field->setFont(kit::fonts::arial9());
             field->setFontColour(kit::kRed);
             field->setValue(value);
@@ -205,7 +209,7 @@ void Editor::buildParameterControls()
             break;
         }
         case ControlKind::parameterMenu: {
-            auto menu = std::make_unique<ParameterMenu>(owner, parameters::kMidiLearnSelect, rect, this, tag);
+            auto menu = std::make_unique<ParameterMenu>(this, rect, this, tag);
             for (std::size_t i = 0; i < placement.entryCount; ++i)
                 menu->addEntry(std::string(placement.entries[i]));
             menu->setFromParameter(value);
@@ -227,7 +231,7 @@ void Editor::buildProgramSection()
     nameField->setFont(kit::fonts::arial9());
     nameField->setFontColour(kit::kRed);
     nameField->setValue(0.0f);
-    nameField->setText(programName(*owner, owner->getProgram()));
+    nameField->setText(owner->programNameAt(owner->currentProgramNumber()));
     programNameField = frame->addView(std::move(nameField));
 
     previousButton = frame->addView(
@@ -243,7 +247,7 @@ void Editor::buildProgramSection()
     list->setEntriesPerColumn(program::listEntriesPerColumn);
     programMenu = frame->addView(std::move(list));
     fillProgramMenu();
-    programMenu->setCurrent(owner->getProgram());
+    programMenu->setCurrent(owner->currentProgramNumber());
 
     auto files = std::make_unique<CaptionMenu>(rectOf(program::fileMenu), this, program::fileMenuTag, false, "file");
     files->setFontColour(kit::kBlack);
@@ -267,8 +271,8 @@ void Editor::buildProgramSection()
 void Editor::fillProgramMenu()
 {
     programMenu->removeAllEntries();
-    for (std::int32_t i = 0; i < kestu::programCount; ++i)
-        programMenu->addEntry(programName(*owner, i), i);
+    for (std::int32_t i = 0; i < ProgramBank::size; ++i)
+        programMenu->addEntry(owner->programNameAt(i), i);
 }
 
 void Editor::setParameter(vst::VstInt32 index, float value)
@@ -281,17 +285,30 @@ void Editor::setParameter(vst::VstInt32 index, float value)
         // A menu follows the value it was sent; the other controls show what
         // the plug-in made of it (snapped semitones, switches as 0 or 1).
         pending.recordValue(index,
-                            placement->kind == ControlKind::parameterMenu ? value : owner->getParameter(index));
-    } else if (index == parameters::kProgramNameChanged) {
-        pending.recordProgramName(owner->getProgram());
-    } else if (index == parameters::kProgramListChanged) {
-        pending.recordProgramList(owner->getProgram(), value > 0.0f);
+                            placement->kind == ControlKind::parameterMenu ? value : owner->parameterValue(index));
     }
+    postUpdate();
+}
+
+void Editor::programNameChanged(int currentProgram)
+{
+    if (!accepting.load(std::memory_order_acquire))
+        return;
+    pending.recordProgramName(currentProgram);
+    postUpdate();
+}
+
+void Editor::programListChanged(int currentProgram, bool namesChanged)
+{
+    if (!accepting.load(std::memory_order_acquire))
+        return;
+    pending.recordProgramList(currentProgram, namesChanged);
     postUpdate();
 }
 
 void Editor::update()
 {
+    runRescale();
     runDeferredDialog();
     if (frame == nullptr || !pending.takeAnyChange())
         return;
@@ -308,14 +325,14 @@ void Editor::update()
 
     std::int32_t program = 0;
     if (programNameField != nullptr && pending.takeProgramName(program))
-        programNameField->setText(programName(*owner, program));
+        programNameField->setText(owner->programNameAt(program));
     bool rebuild = false;
     if (programMenu != nullptr && pending.takeProgramList(program, rebuild)) {
         // A rename may have changed any name; a program change only its own entry.
         if (rebuild)
             fillProgramMenu();
         else
-            programMenu->setEntry(program, programName(*owner, program));
+            programMenu->setEntry(program, owner->programNameAt(program));
         programMenu->setCurrent(program);
     }
 }
@@ -329,37 +346,49 @@ bool Editor::editsParameter(int tag) const
 void Editor::controlBeginEdit(kit::Control* control)
 {
     if (editsParameter(control->tag()))
-        owner->beginEdit(control->tag());
+        owner->beginParameterEdit(control->tag());
 }
 
 void Editor::controlEndEdit(kit::Control* control)
 {
     if (editsParameter(control->tag()))
-        owner->endEdit(control->tag());
+        owner->endParameterEdit(control->tag());
+}
+
+bool Editor::isLearning() const
+{
+    return owner->isLearning();
+}
+
+void Editor::learnClicked(int tag, bool forget)
+{
+    if (forget)
+        owner->forgetParameter(tag);
+    else
+        owner->learnParameter(tag);
 }
 
 void Editor::controlChanged(kit::DrawContext*, kit::Control* changed)
 {
     const int tag = changed->tag();
     if (controlsByTag.count(tag) != 0) {
-        owner->setParameterAutomated(tag, changed->value());
+        owner->editParameter(tag, changed->value());
     } else if (const auto field = semitoneFieldsByTag.find(tag); field != semitoneFieldsByTag.end()) {
         const float value = transforms::semitoneValueFromText(field->second->text());
         field->second->setValue(value);
-        owner->setParameterAutomated(tag, value);
+        owner->editParameter(tag, value);
     } else if (const auto menu = menusByTag.find(tag); menu != menusByTag.end()) {
-        owner->setParameterAutomated(tag, menu->second->parameterValue());
+        owner->editParameter(tag, menu->second->parameterValue());
     } else if (tag == layout::program::nameFieldTag) {
-        std::string name = programNameField->text();
-        owner->setProgramName(name.data());
+        owner->renameCurrentProgram(programNameField->text());
     } else if (tag == layout::program::listTag) {
-        owner->selectProgram(programMenu->currentIndex());
+        owner->selectProgramNumber(programMenu->currentIndex());
     } else if (tag == layout::program::previousTag) {
         previousButton->setValue(0.0f);
-        owner->previousProgram();
+        owner->selectPreviousProgram();
     } else if (tag == layout::program::nextTag) {
         nextButton->setValue(0.0f);
-        owner->nextProgram();
+        owner->selectNextProgram();
     } else if (tag == layout::program::fileMenuTag) {
         fileMenuChosen(fileMenu->currentIndex());
     } else if (tag == layout::program::midiLearnMenuTag) {

@@ -1,8 +1,12 @@
 #pragma once
 
+#include "editor/LearnClick.h"
 #include "editor/PendingChanges.h"
 #include "editor/PluginEditor.h"
 #include "kit/Control.h"
+#include "kit/Scale.h"
+#include "plugin/EditablePlugin.h"
+#include "programs/ParameterTable.h"
 
 #include <array>
 #include <atomic>
@@ -10,8 +14,8 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 
-class kestu;
 class CaptionLabel;
 class CaptionMenu;
 class EditorFrame;
@@ -26,35 +30,56 @@ class TextEdit;
 
 // Kestu's own window: the background artwork with a control for every sound
 // parameter and the program section. Controls and plug-in meet only through
-// parameter indices: a user's change goes to the plug-in as automation, and
+// parameter indices: a user's change goes to the plug-in as one edit, and
 // every parameter change the plug-in makes, whoever asked for it, comes back
-// through setParameter and is shown at the next idle.
-class Editor : public PluginEditor, public kit::ControlListener {
+// through setParameter and is shown at the next idle. The editor knows the
+// plug-in as an EditablePlugin only.
+class Editor : public PluginEditor,
+               public kit::ControlListener,
+               public ProgramDisplay,
+               public LearnClickListener {
 public:
-    // Registers itself as the plug-in's editor; the plug-in owns it.
-    explicit Editor(kestu* plugin);
+    // Registers itself as the effect's editor and the plug-in's program
+    // display; the effect owns it.
+    Editor(vst::AudioEffectX& effect, EditablePlugin& plugin);
     ~Editor() override;
 
     // Builds the window in the host's parent window. False, with nothing
     // left behind, when no window can be made there.
     bool open(void* parentWindow) override;
     void close() override;
+    // While closed: the size the next open will have.
+    bool getRect(vst::ERect** rect) override;
     // Ctrl+C and Ctrl+V copy and paste the program; every other key is the host's.
     bool onKeyDown(vst::VstKeyCode& key) override;
     bool onWheel(float distance) override;
-    // Any thread. Records what the controls are to show; idle shows it.
+    // Any thread. Record what the controls are to show; idle shows it.
     void setParameter(vst::VstInt32 index, float value) override;
+    void programNameChanged(int currentProgram) override;
+    void programListChanged(int currentProgram, bool namesChanged) override;
     // Applies what setParameter recorded.
     void update() override;
+
+    // The host's scale: it wins over the user's and the desktop's until the
+    // user picks another from the editor's own menu.
+    void setScale(float factor) override;
+    // The scale asked for now, which the next open takes (the open window's
+    // own is getFrame()->scale(): a host that cannot resize keeps it).
+    kit::Scale scale() const;
+    // The menu of scales a right click on the bare background opens.
+    void openScaleMenu(kit::Point where);
+    void scaleChosen(int entry);
 
     void controlChanged(kit::DrawContext* context, kit::Control* control) override;
     void controlBeginEdit(kit::Control* control) override;
     void controlEndEdit(kit::Control* control) override;
+    bool isLearning() const override;
+    void learnClicked(int tag, bool forget) override;
 
     // The program shortcuts, from the host's keys or the window's own.
     bool programShortcut(char character, bool controlAlone);
 
-    kestu& plugIn() const { return *owner; }
+    EditablePlugin& plugIn() const { return *owner; }
     EditorFrame* editorFrame() const;
     // The control of a tag while open (parameter or program section), else null.
     kit::Control* control(int tag) const;
@@ -66,6 +91,12 @@ private:
     void buildProgramSection();
     void fillProgramMenu();
     void forgetControls();
+    // The rectangle the host is told for a window at `scale`.
+    void sizeRectFor(kit::Scale scale);
+    // A scale asked for while open: the window is built again at it (where
+    // the host can resize), after the event that asked is over.
+    void rescaleWhenIdle();
+    void runRescale();
 
     // The program section's menus (file and MIDI learn) on a choice.
     void fileMenuChosen(int entry);
@@ -80,7 +111,7 @@ private:
     void loadOrSaveWithDialog(int entry);
     void exportOrImportWithDialog(int entry);
 
-    kestu* owner;
+    EditablePlugin* owner;
 
     kit::SplashScreen* splash = nullptr;
     kit::TextEdit* programNameField = nullptr;
@@ -92,7 +123,7 @@ private:
     kit::OnOffButton* nextButton = nullptr;
 
     // By parameter index; null for the format marker, which has no control.
-    std::array<kit::Control*, 62> parameterControls{};
+    std::array<kit::Control*, parameters::count> parameterControls{};
 
     std::shared_ptr<const kit::Bitmap> splashBitmap;
     std::shared_ptr<const kit::Bitmap> backgroundBitmap;
@@ -106,4 +137,11 @@ private:
     // setParameter records only between open and close.
     std::atomic<bool> accepting{false};
     std::function<void()> deferredDialog;
+
+    // The scale the open window was built for.
+    kit::Scale shownScale;
+    // The latest request of the host or of this editor's menu; without one
+    // the user's remembered choice, then the desktop's scale applies.
+    std::optional<kit::Scale> requestedScale;
+    bool rescalePending = false;
 };

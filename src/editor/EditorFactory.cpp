@@ -6,5 +6,5 @@
 void attachEditor(kestu& plugin)
 {
     // The editor registers itself with the plug-in, which owns it from here.
-    new Editor(&plugin);
+    new Editor(plugin, plugin);
 }

@@ -1,7 +1,6 @@
 #include "editor/EditorFrame.h"
 
 #include "editor/Editor.h"
-#include "plugin/kestu.h"
 
 namespace {
 
@@ -14,9 +13,15 @@ std::string extensionOf(const std::string& path)
 
 } // namespace
 
-EditorFrame::EditorFrame(const kit::Rect& size, void* parentWindow, Editor* editor)
-    : kit::Frame(size), editor(editor), parent(parentWindow)
+EditorFrame::EditorFrame(const kit::Rect& size, void* parentWindow, Editor* editor, kit::Scale scale)
+    : kit::Frame(size, scale), editor(editor), parent(parentWindow)
 {
+}
+
+void EditorFrame::onBackgroundMouseDown(kit::Point where, unsigned state)
+{
+    if ((state & kit::kRightButton) != 0)
+        editor->openScaleMenu(where);
 }
 
 bool EditorFrame::onDrop(const std::vector<std::string>& paths, kit::Point)

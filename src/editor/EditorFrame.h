@@ -9,7 +9,7 @@ class Editor;
 // for hosts that forward the wheel instead of the window system.
 class EditorFrame : public kit::Frame {
 public:
-    EditorFrame(const kit::Rect& size, void* parentWindow, Editor* editor);
+    EditorFrame(const kit::Rect& size, void* parentWindow, Editor* editor, kit::Scale scale = {});
 
     bool onDrop(const std::vector<std::string>& paths, kit::Point where) override;
     bool keyDown(const kit::KeyEvent& key) override;
@@ -22,6 +22,10 @@ public:
     void mouseMoved(int x, int y, unsigned state) override;
 
     void* parentWindow() const { return parent; }
+
+protected:
+    // A right click on the bare background offers the editor's scales.
+    void onBackgroundMouseDown(kit::Point where, unsigned state) override;
 
 private:
     void notePointer(int x, int y, unsigned state);

@@ -4,9 +4,7 @@
 #include "editor/CaptionMenu.h"
 #include "editor/Editor.h"
 #include "editor/FileDialog.h"
-#include "plugin/kestu.h"
-#include "programs/ParameterTable.h"
-#include "programs/ProgramBank.h"
+#include "settings/SettingsStore.h"
 
 #include <string>
 
@@ -18,13 +16,6 @@ enum MidiLearnEntry { learnOffEntry, learnOnEntry, exportEntry, importEntry, res
 const FileDialog::FilterList programFilters{{"fxp", "*.fxp"}};
 const FileDialog::FilterList bankFilters{{"fxb", "*.fxb"}};
 const FileDialog::FilterList midiLearnFilters{{"ccm", "*.ccm"}};
-
-std::string currentProgramName(kestu& plugin)
-{
-    char name[ProgramRecord::nameSize + 1] = {};
-    plugin.getProgramName(name);
-    return name;
-}
 
 } // namespace
 
@@ -87,7 +78,7 @@ void Editor::loadOrSaveWithDialog(int entry)
         owner->loadProgram(path, false);
         break;
     case saveProgramEntry:
-        dialog.chooseSave(path, currentProgramName(*owner), programFilters, startFolder);
+        dialog.chooseSave(path, owner->programNameAt(owner->currentProgramNumber()), programFilters, startFolder);
         owner->saveProgram(path, true);
         break;
     case saveBankEntry:
@@ -109,10 +100,10 @@ void Editor::midiLearnMenuChosen(int entry)
         deferDialog([this, entry] { exportOrImportWithDialog(entry); });
         break;
     default:
-        // "off" 0.0, "on" 0.25, "reset" 1.0: the plug-in's learn commands.
+        // The entries' numbers are the plug-in's learn modes: off, on, reset.
         if (entry == resetEntry)
             midiLearnMenu->setCurrent(learnOffEntry);
-        owner->setParameter(parameters::kMidiLearnMode, static_cast<float>(entry) * 0.25f);
+        owner->setLearnMode(entry);
         break;
     }
 }

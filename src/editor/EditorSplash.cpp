@@ -15,7 +15,7 @@ constexpr int creditsTextAreaHeight = 90;
 
 void Editor::makeSplash()
 {
-    splashBitmap = loadEditorBitmap(layout::splashBitmap);
+    splashBitmap = loadEditorBitmap(layout::splashBitmap, shownScale);
     auto credits = std::make_unique<CreditsSplash>(
         kit::Rect::from(layout::program::logoArea), this, layout::program::splashTag, splashBitmap,
         kit::Rect::from(layout::program::splashArea), kit::Point{0, 0}, creditsTextOffset, creditsTextAreaHeight);

@@ -1,10 +1,10 @@
 #include "editor/LearnKnob.h"
 
-LearnKnob::LearnKnob(kestu* plugIn, int learnSelectIndex, const kit::Rect& rect, kit::ControlListener* listener,
+LearnKnob::LearnKnob(LearnClickListener* learn, const kit::Rect& rect, kit::ControlListener* listener,
                      int tag, int frameCount, int frameHeight, std::shared_ptr<const kit::Bitmap> bitmap,
                      kit::Point bitmapOffset)
     : kit::AnimatedKnob(rect, listener, tag, frameCount, frameHeight, std::move(bitmap), bitmapOffset),
-      learnClick(plugIn, learnSelectIndex)
+      learnClick(learn)
 {
 }
 

@@ -7,7 +7,7 @@
 // learn on a click instead of turning. The wheel still turns it.
 class LearnKnob : public kit::AnimatedKnob {
 public:
-    LearnKnob(kestu* plugIn, int learnSelectIndex, const kit::Rect& rect, kit::ControlListener* listener, int tag,
+    LearnKnob(LearnClickListener* learn, const kit::Rect& rect, kit::ControlListener* listener, int tag,
               int frameCount, int frameHeight, std::shared_ptr<const kit::Bitmap> bitmap,
               kit::Point bitmapOffset = {});
 

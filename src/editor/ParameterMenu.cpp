@@ -1,8 +1,8 @@
 #include "editor/ParameterMenu.h"
 
-ParameterMenu::ParameterMenu(kestu* plugIn, int learnSelectIndex, const kit::Rect& rect,
+ParameterMenu::ParameterMenu(LearnClickListener* learn, const kit::Rect& rect,
                              kit::ControlListener* listener, int tag)
-    : CaptionMenu(rect, listener, tag, true), learnClick(plugIn, learnSelectIndex)
+    : CaptionMenu(rect, listener, tag, true), learnClick(learn)
 {
     setCheckCurrent(true);
 }

@@ -8,7 +8,7 @@
 // parameter to MIDI learn on a click instead of popping up.
 class ParameterMenu : public CaptionMenu {
 public:
-    ParameterMenu(kestu* plugIn, int learnSelectIndex, const kit::Rect& rect, kit::ControlListener* listener,
+    ParameterMenu(LearnClickListener* learn, const kit::Rect& rect, kit::ControlListener* listener,
                   int tag);
 
     kit::MouseResponse onMouseDown(kit::Point where, unsigned buttons) override;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "programs/ParameterTable.h"
+
 #include <array>
 #include <atomic>
 #include <cstdint>
@@ -11,7 +13,7 @@
 // system. A parameter changed twice before idle shows its latest value.
 class PendingChanges {
 public:
-    static constexpr int parameterCount = 62;
+    static constexpr int parameterCount = parameters::count;
 
     // What a control of that parameter should now show (a plug-in value or
     // a menu's parameter value).

@@ -2,9 +2,9 @@
 
 #include "editor/ValueTransforms.h"
 
-SemitoneField::SemitoneField(kestu* plugIn, int learnSelectIndex, const kit::Rect& rect,
+SemitoneField::SemitoneField(LearnClickListener* learn, const kit::Rect& rect,
                              kit::ControlListener* listener, int tag)
-    : kit::TextEdit(rect, listener, tag), learnClick(plugIn, learnSelectIndex)
+    : kit::TextEdit(rect, listener, tag), learnClick(learn)
 {
     setDisplayConversion([](const std::string& text) { return transforms::semitoneText(text); });
 }

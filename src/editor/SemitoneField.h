@@ -8,7 +8,7 @@
 // plug-in is learning, a click names its parameter instead of editing.
 class SemitoneField : public kit::TextEdit {
 public:
-    SemitoneField(kestu* plugIn, int learnSelectIndex, const kit::Rect& rect, kit::ControlListener* listener,
+    SemitoneField(LearnClickListener* learn, const kit::Rect& rect, kit::ControlListener* listener,
                   int tag);
 
     kit::MouseResponse onMouseDown(kit::Point where, unsigned buttons) override;

@@ -7,6 +7,7 @@
 
 #include "engine/TaylorSeries.h"
 #include "engine/VectorLanes.h"
+#include "engine/VectorMath.h"
 
 #include <immintrin.h>
 
@@ -30,49 +31,22 @@ constexpr float kHarmonicLimit = 0.48f;
 constexpr double kTableBase = 8.175;
 constexpr double kLimitFadeSeconds = 0.01;
 
-// Adding and removing 1.5 x 2^23 rounds to the nearest integer, ties to even,
-// under the default rounding mode; valid for the clamped range 0..16383.
-template <typename T>
-[[gnu::always_inline]] inline T roundToEven(T x)
-{
-    constexpr float kMagic = 12582912.0f;
-    return (x + kMagic) - kMagic;
-}
-
 // Lanes of one pass: eight floats for the coefficients, four doubles for the
 // kernels. GCC's vector extensions compile to SSE2 pairs on any x86-64; the
 // kernels also have an AVX2 form, chosen at load time where the CPU has it.
-using Floats8 = float __attribute__((vector_size(32)));
-using Ints8 = int32_t __attribute__((vector_size(32)));
-using Floats4 = float __attribute__((vector_size(16)));
-using Doubles4 = double __attribute__((vector_size(32)));
+using vectors::Doubles4;
+using vectors::Floats4;
+using vectors::Floats8;
+using vectors::Ints8;
+using vectors::Wide;
 constexpr int kLanes = 4;
 constexpr int kWide = 8;
 
 using lanes::load;
 using lanes::store;
-
-// floor for non-negative lanes: adding and removing 2^23 rounds to the nearest
-// integer, one step back where that rounded up; from 2^23 on every float is an
-// integer already.
-[[gnu::always_inline]] inline Floats8 floorPositive(Floats8 v)
-{
-    constexpr float kShift = 8388608.0f;
-    const Floats8 nearest = (v + kShift) - kShift;
-    const Floats8 down = nearest > v ? nearest - 1.0f : nearest;
-    return v < kShift ? down : v;
-}
-
-// The same for doubles with 2^52. For the non-negative quotients of the kernel
-// it equals the int64 truncation that the scalar form used (exact up to 2^63,
-// where that conversion stops being defined); NaN stays NaN.
-[[gnu::always_inline]] inline Doubles4 truncatePositive(Doubles4 v)
-{
-    constexpr double kShift = 4503599627370496.0;
-    const Doubles4 nearest = (v + kShift) - kShift;
-    const Doubles4 down = nearest > v ? nearest - 1.0 : nearest;
-    return v < kShift ? down : v;
-}
+using vectors::floorPositive;
+using vectors::roundToEven;
+using vectors::truncatePositive;
 
 // The integer part of the kernel's quotient w / 2pi, as the division gives it,
 // by a multiplication with the reciprocal. Below 2^20 the product and the
@@ -126,41 +100,12 @@ constexpr double kLargestQuotient = 1048576.0;
     return __builtin_convertvector(bounded, Floats4);
 }
 
-// N vectors of four doubles, each operation applied to all of them before the
-// next: the kernels' chains (two divisions and two 17-step polynomials each)
-// then reach the core side by side, and overlap, rather than one after another
-// through a scheduler that a single chain fills.
-template <int N>
-struct Wide {
-    Doubles4 v[N];
-};
-
-#define KESTU_WIDE_OPERATOR(op)                                                                                        \
-    template <int N>                                                                                                   \
-    [[gnu::always_inline]] inline Wide<N> operator op(Wide<N> a, Wide<N> b)                                            \
-    {                                                                                                                  \
-        for (int j = 0; j < N; ++j)                                                                                    \
-            a.v[j] = a.v[j] op b.v[j];                                                                                 \
-        return a;                                                                                                      \
-    }                                                                                                                  \
-    template <int N>                                                                                                   \
-    [[gnu::always_inline]] inline Wide<N> operator op(Wide<N> a, double b)                                             \
-    {                                                                                                                  \
-        for (int j = 0; j < N; ++j)                                                                                    \
-            a.v[j] = a.v[j] op b;                                                                                      \
-        return a;                                                                                                      \
-    }
-KESTU_WIDE_OPERATOR(+)
-KESTU_WIDE_OPERATOR(-)
-KESTU_WIDE_OPERATOR(*)
-KESTU_WIDE_OPERATOR(/)
-#undef KESTU_WIDE_OPERATOR
-
-// The same as `kernels`, N vectors in step, with AVX2 instructions where the
-// generic lowering is long-winded: one conversion per vector, truncation by
-// vroundpd (which equals the int64 truncation for every quotient below 2^63),
-// |K| by masking the sign. Not forced inline: a function for AVX2 inlines only
-// into another one, which the flattened entry point below is.
+// The same as `kernels`, N vectors in step, so that their chains (two
+// divisions and two 17-step polynomials each) overlap; with AVX2 instructions
+// where the generic lowering is long-winded: one conversion per vector,
+// truncation by vroundpd (which equals the int64 truncation for every quotient
+// below 2^63), |K| by masking the sign. Not forced inline: a function for AVX2
+// inlines only into another one, which the flattened entry point below is.
 template <int N>
 __attribute__((target("avx2"))) inline void kernelsAvx2(const Floats4* x, const Floats4* kernelOrder, Floats4* k)
 {
@@ -303,17 +248,17 @@ void BandLimitedOscillator::setSampleRate(float rate)
 void BandLimitedOscillator::set(int selector, float value)
 {
     switch (selector) {
-    case 0:
-        if (value == 0.0f || value == 1.0f || value == 2.0f)
+    case kWaveform:
+        if (value == float(kSaw) || value == float(kPulse) || value == float(kSilent))
             waveform = int32_t(value);
         break;
-    case 1:
+    case kTranspose:
         transpose = value * 100.0f;
         break;
-    case 2:
+    case kFineTune:
         fineTune = value;
         break;
-    case 3:
+    case kPulseWidth:
         pulseWidth = value;
         break;
     default:
@@ -421,7 +366,6 @@ template <bool Pulse, bool Avx2>
     float theta = phase;
     float integrator = Pulse ? pulseIntegrator : sawIntegrator;
     float gain = limitGain;
-    float value = 0.0f;
     const float fadeStep = limitFadeStep;
     const float pulse = pulseWidth;
 
@@ -460,7 +404,7 @@ template <bool Pulse, bool Avx2>
         const int at = first & (Ring::kSize - 1);
         for (int i = 0; i < count; ++i) {
             integrator = integrator * kLeak + r.y[at + i];
-            value = integrator * kOutputGain;
+            const float value = integrator * kOutputGain;
             if (r.above[at + i])
                 gain = std::max(0.0f, gain - fadeStep);
             else if (gain < 1.0f)
@@ -521,13 +465,10 @@ template <bool Pulse, bool Avx2>
 
     phase = theta;
     limitGain = gain;
-    if constexpr (Pulse) {
+    if constexpr (Pulse)
         pulseIntegrator = integrator;
-        pulseOutput = value;
-    } else {
+    else
         sawIntegrator = integrator;
-        sawOutput = value;
-    }
 }
 
 template <bool Avx2>
@@ -536,13 +477,13 @@ template <bool Avx2>
 {
     float* out = outputs[0];
     const int32_t shape = waveform;
-    if (shape == 2) {
+    if (shape == kSilent) {
         std::fill(out, out + n, 0.0f);
         return;
     }
     if (phase > kPi)
         phase = phase - kTwoPi;
-    if (shape == 0)
+    if (shape == kSaw)
         render<false, Avx2>(inputs[0], inputs[1], out, n);
     else
         render<true, Avx2>(inputs[0], inputs[1], out, n);

@@ -18,14 +18,16 @@
 /// inputs: {pitch in cents, pulse-width offset}; outputs: {audio} (overwritten).
 class BandLimitedOscillator {
 public:
+    enum Selector { kWaveform = 0, kTranspose = 1, kFineTune = 2, kPulseWidth = 3 };
+    enum Waveform : int32_t { kSaw = 0, kPulse = 1, kSilent = 2 };
     static constexpr int kPitchTableSize = 16384;
     static constexpr int kChunk = 64;
 
     BandLimitedOscillator();
 
     void setSampleRate(float rate);
-    /// 0 waveform (exactly 0, 1 or 2: saw, pulse, silent), 1 transpose in
-    /// semitones, 2 fine tune in cents, 3 pulse width 0..1.
+    /// Waveform: exactly one of the Waveform values, anything else is ignored;
+    /// transpose in semitones; fine tune in cents; pulse width 0..1.
     void set(int selector, float value);
     void process(const float* const* inputs, float* const* outputs, int n);
 
@@ -61,11 +63,10 @@ private:
     float harmonicCount = 0.0f;
     float kernelOrder = 0.0f;
     float kernelScale = 0.0f;
-    float sawOutput = 0.0f;
+    // Each waveform keeps its own integrator, untouched while the other plays.
     float sawIntegrator = 0.0f;
-    float pulseOutput = 0.0f;
     float pulseIntegrator = 0.0f;
-    int32_t waveform = 1;
+    int32_t waveform = kPulse;
     int32_t cachedIndex = -1;
 
     // Above 0.48 of the sample rate no harmonic fits. The oscillator then holds

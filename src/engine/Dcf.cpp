@@ -75,9 +75,7 @@ void Dcf::setSampleRate(float rate)
 void Dcf::reset()
 {
     smoothedCutoff = cutoff;
-    x1 = x2 = u1 = u2 = 0.0f;
-    y0 = y1 = y2 = 0.0f;
-    z0 = z1 = z2 = 0.0f;
+    history = {};
 }
 
 void Dcf::settleSmoother()
@@ -249,7 +247,7 @@ void Dcf::process(const float* const* inputs, float* const* outputs, int n)
     // The recursions run on locals: the output buffer could alias the members,
     // which would otherwise force every history value through memory.
     float smoothed = smoothedCutoff;
-    Sections s{x1, x2, u1, u2, y0, y1, y2, z0, z1, z2};
+    Sections s = history;
 
     // This chunk's smoothed cutoff when the chunk before worked it out.
     alignas(32) float ahead[kChunk];
@@ -358,14 +356,5 @@ void Dcf::process(const float* const* inputs, float* const* outputs, int n)
     }
 
     smoothedCutoff = smoothed;
-    x1 = s.x1;
-    x2 = s.x2;
-    u1 = s.u1;
-    u2 = s.u2;
-    y0 = s.y0;
-    y1 = s.y1;
-    y2 = s.y2;
-    z0 = s.z0;
-    z1 = s.z1;
-    z2 = s.z2;
+    history = s;
 }

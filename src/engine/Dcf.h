@@ -39,7 +39,8 @@ private:
     struct Coefficients {
         float gain, a1, a2;
     };
-    // The two sections' history.
+    // The two sections' history: section 1 takes x and gives y, section 2
+    // takes u (section 1's output) and gives z; the digit counts samples back.
     struct Sections {
         float x1, x2, u1, u2, y0, y1, y2, z0, z1, z2;
     };
@@ -56,10 +57,7 @@ private:
     float gain = 0.0f;
     float sampleRate = 44100.0f;
     float inverseSampleRate = 1.0f / 44100.0f;
-    float x1 = 0.0f, x2 = 0.0f;           // section 1 inputs
-    float u1 = 0.0f, u2 = 0.0f;           // section 2 inputs
-    float y0 = 0.0f, y1 = 0.0f, y2 = 0.0f; // section 1 outputs
-    float z0 = 0.0f, z1 = 0.0f, z2 = 0.0f; // section 2 outputs
+    Sections history = {};
     float cutoff = 0.0f;
     float inverseQ = 1.0f;
     float norm = 0.0f;

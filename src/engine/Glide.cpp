@@ -5,9 +5,9 @@
 
 void Glide::set(int selector, float value)
 {
-    if (selector == 0)
+    if (selector == kEnabled)
         enabled = value;
-    else if (selector == 1)
+    else if (selector == kSpeed)
         step = std::floor(value * 100.0f) + 1.0f;
 }
 

@@ -9,7 +9,10 @@
 /// inputs: {note pitch in cents, gate}; outputs: {gliding pitch in cents}.
 class Glide {
 public:
-    /// 0 enabled (on at >= 0.5), 1 speed: step = floor(value x 100) + 1 cents.
+    /// Enabled is on at >= 0.5; speed gives a step of floor(value x 100) + 1
+    /// cents.
+    enum Selector { kEnabled = 0, kSpeed = 1 };
+
     void set(int selector, float value);
     void process(const float* const* inputs, float* const* outputs, int n);
 

@@ -4,10 +4,10 @@
 
 void Mixer::set(int selector, float value)
 {
-    if (selector >= 0 && selector < kInputs)
-        levels[selector] = value;
-    else if (selector >= kInputs && selector < 2 * kInputs)
-        enabled[selector - kInputs] = value > 0.5f ? 1 : 0;
+    if (selector >= kLevel && selector < kLevel + kInputs)
+        levels[selector - kLevel] = value;
+    else if (selector >= kOn && selector < kOn + kInputs)
+        enabled[selector - kOn] = value > 0.5f ? 1 : 0;
 }
 
 namespace {

@@ -10,8 +10,12 @@
 class Mixer {
 public:
     static constexpr int kInputs = 4;
+    /// Each input has a level (a linear gain) and an on flag (on when the
+    /// value > 0.5): the levels come first, in input order, then the flags.
+    enum Selector { kLevel = 0, kNoiseLevel = kLevel + 3, kOn = kInputs, kNoiseOn = kOn + 3 };
+    static constexpr int levelOf(int input) { return kLevel + input; }
+    static constexpr int switchOf(int input) { return kOn + input; }
 
-    /// 0..3 levels (linear gains), 4..7 on flags (on when value > 0.5).
     void set(int selector, float value);
     void process(const float* const* inputs, float* const* outputs, int n);
 

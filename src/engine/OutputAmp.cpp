@@ -5,13 +5,13 @@
 void OutputAmp::set(int selector, float value)
 {
     switch (selector) {
-    case 0:
+    case kVolume:
         volume = value;
         break;
-    case 1:
+    case kVelocityDepth:
         velocityDepth = (value - 0.5f) * 2.0f;
         break;
-    case 2:
+    case kVelocityOn:
         velocityOn = value > 0.0f;
         break;
     default:

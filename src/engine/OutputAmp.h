@@ -8,8 +8,10 @@
 /// left, and then the voice goes in once.
 class OutputAmp {
 public:
-    /// 0 volume (linear), 1 velocity depth from a 0..1 value (0.5 = none),
-    /// 2 velocity response on when value > 0.
+    /// Volume is linear; velocity depth comes as a 0..1 value (0.5 = none);
+    /// the velocity response is on when the value > 0.
+    enum Selector { kVolume = 0, kVelocityDepth = 1, kVelocityOn = 2 };
+
     void set(int selector, float value);
     /// Adds the voice into the outputs.
     void process(const float* const* inputs, float* const* outputs, int n);

@@ -3,13 +3,13 @@
 void PitchMod::set(int selector, float value)
 {
     switch (selector) {
-    case 0:
+    case kLfoDepth:
         lfoDepth = value;
         break;
-    case 1:
+    case kBendRange:
         bendRange = value;
         break;
-    case 2:
+    case kModWheelDepth:
         modWheelDepth = value;
         break;
     default:

@@ -9,7 +9,9 @@
 /// which the oscillator's rounding onto whole cents does not see.
 class PitchMod {
 public:
-    /// 0 LFO depth, 1 bend range, 2 mod-wheel depth; all in cents.
+    /// All in cents.
+    enum Selector { kLfoDepth = 0, kBendRange = 1, kModWheelDepth = 2 };
+
     void set(int selector, float value);
     void process(const float* const* inputs, float* const* outputs, int n);
     bool readsLfo() const { return lfoDepth != 0.0f || modWheelDepth != 0.0f; }

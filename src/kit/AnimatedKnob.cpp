@@ -33,7 +33,7 @@ AnimatedKnob::~AnimatedKnob()
 void AnimatedKnob::draw(DrawContext& context)
 {
     if (!bitmap_) return;
-    context.drawBitmap(*bitmap_, rect(), {bitmapOffset_.x, bitmapOffset_.y + currentFrame() * frameHeight_});
+    context.drawBitmapFrame(*bitmap_, currentFrame(), frameHeight_, rect(), bitmapOffset_);
 }
 
 MouseResponse AnimatedKnob::onMouseDown(Point where, unsigned buttons)

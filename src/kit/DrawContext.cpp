@@ -1,5 +1,6 @@
 #include "kit/DrawContext.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace kit {
@@ -22,11 +23,22 @@ std::uint32_t blend(std::uint32_t dst, std::uint32_t src, unsigned alpha)
 
 } // namespace
 
-DrawContext::DrawContext(OffscreenImage& target) : target_(&target), clip_(target.bounds()) {}
+DrawContext::DrawContext(OffscreenImage& target, Scale scale) : target_(&target), scale_(scale)
+{
+    resetClip();
+}
 
-void DrawContext::setClip(const Rect& clip) { clip_ = clip.intersection(target_->bounds()); }
+void DrawContext::setClip(const Rect& clip)
+{
+    deviceClip_ = scale_.toDevice(clip).intersection(target_->bounds());
+    clip_ = scale_.isUnity() ? deviceClip_ : clip;
+}
 
-void DrawContext::resetClip() { clip_ = target_->bounds(); }
+void DrawContext::resetClip()
+{
+    deviceClip_ = target_->bounds();
+    clip_ = scale_.covering(deviceClip_);
+}
 
 void DrawContext::blendPixel(std::uint32_t* dst, std::uint32_t src, unsigned coverage)
 {
@@ -35,10 +47,12 @@ void DrawContext::blendPixel(std::uint32_t* dst, std::uint32_t src, unsigned cov
     *dst = blend(*dst, src, alpha);
 }
 
-void DrawContext::fillRect(const Rect& r, Colour colour)
+void DrawContext::fillRect(const Rect& r, Colour colour) { fillDeviceRect(scale_.toDevice(r), colour); }
+
+void DrawContext::fillDeviceRect(const Rect& r, Colour colour)
 {
     if (colour.isTransparent()) return;
-    const Rect area = r.intersection(clip_);
+    const Rect area = r.intersection(deviceClip_);
     if (area.isEmpty()) return;
     const std::uint32_t pixel = colour.pixel();
     for (int y = area.top; y < area.bottom; ++y) {
@@ -63,13 +77,29 @@ void DrawContext::frameRect(const Rect& r, Colour colour)
 
 void DrawContext::drawPixel(Point p, Colour colour)
 {
-    if (!clip_.contains(p) || colour.isTransparent()) return;
+    if (!scale_.isUnity()) {
+        fillRect(Rect::fromSize(p.x, p.y, 1, 1), colour);
+        return;
+    }
+    if (!deviceClip_.contains(p) || colour.isTransparent()) return;
     blendPixel(target_->row(p.y) + p.x, colour.pixel(), 255);
 }
 
-void DrawContext::drawLine(Point from, Point to, Colour colour)
+void DrawContext::drawLine(Point logicalFrom, Point logicalTo, Colour colour)
 {
-    // Bresenham: every step moves one pixel along the longer axis.
+    // Bresenham over device pixels, with a square pen as wide as one of the
+    // editor's pixels: a line keeps its weight at every scale.
+    const Point from = scale_.toDevice(logicalFrom);
+    const Point to = scale_.toDevice(logicalTo);
+    const int pen = std::max(1, scale_.toDevice(1));
+    auto plot = [&](Point p) {
+        if (pen == 1) {
+            if (deviceClip_.contains(p) && !colour.isTransparent())
+                blendPixel(target_->row(p.y) + p.x, colour.pixel(), 255);
+        } else {
+            fillDeviceRect(Rect::fromSize(p.x, p.y, pen, pen), colour);
+        }
+    };
     const int dx = std::abs(to.x - from.x);
     const int dy = -std::abs(to.y - from.y);
     const int sx = from.x < to.x ? 1 : -1;
@@ -77,7 +107,7 @@ void DrawContext::drawLine(Point from, Point to, Colour colour)
     int error = dx + dy;
     Point p = from;
     for (;;) {
-        drawPixel(p, colour);
+        plot(p);
         if (p == to) break;
         const int twice = 2 * error;
         if (twice >= dy) {
@@ -96,7 +126,7 @@ void DrawContext::blit(const PixelView& source, const Rect& dest, Point sourceOf
     // The part of `dest` that has source pixels behind it and lies in the clip.
     const Rect sourceArea{dest.left - sourceOffset.x, dest.top - sourceOffset.y,
                           dest.left - sourceOffset.x + source.width, dest.top - sourceOffset.y + source.height};
-    const Rect area = dest.intersection(clip_).intersection(sourceArea);
+    const Rect area = dest.intersection(deviceClip_).intersection(sourceArea);
     if (area.isEmpty()) return;
     for (int y = area.top; y < area.bottom; ++y) {
         const std::uint32_t* src =
@@ -114,17 +144,34 @@ void DrawContext::blit(const PixelView& source, const Rect& dest, Point sourceOf
 
 void DrawContext::drawBitmap(const Bitmap& bitmap, const Rect& dest, Point sourceOffset)
 {
-    blit(bitmap.view(), dest, sourceOffset, true);
+    blit(bitmap.view(), scale_.toDevice(dest), scale_.toDevice(sourceOffset), true);
+}
+
+void DrawContext::drawBitmapFromDevice(const Bitmap& bitmap, const Rect& dest, Point deviceOffset)
+{
+    blit(bitmap.view(), scale_.toDevice(dest), deviceOffset, true);
 }
 
 void DrawContext::drawBitmapFrame(const Bitmap& bitmap, int frame, int frameHeight, Point topLeft)
 {
-    drawBitmap(bitmap, Rect::fromSize(topLeft.x, topLeft.y, bitmap.width(), frameHeight), {0, frame * frameHeight});
+    const int deviceHeight = scale_.toDevice(frameHeight);
+    const Point corner = scale_.toDevice(topLeft);
+    blit(bitmap.view(), Rect::fromSize(corner.x, corner.y, bitmap.width(), deviceHeight), {0, frame * deviceHeight},
+         true);
+}
+
+void DrawContext::drawBitmapFrame(const Bitmap& bitmap, int frame, int frameHeight, const Rect& dest, Point offset)
+{
+    const int deviceHeight = scale_.toDevice(frameHeight);
+    const Point deviceOffset = scale_.toDevice(offset);
+    Rect area = scale_.toDevice(dest);
+    area.bottom = std::min(area.bottom, area.top + deviceHeight - deviceOffset.y);
+    blit(bitmap.view(), area, {deviceOffset.x, deviceOffset.y + frame * deviceHeight}, true);
 }
 
 void DrawContext::drawImage(const OffscreenImage& image, const Rect& dest, Point sourceOffset)
 {
-    blit(image.view(), dest, sourceOffset, false);
+    blit(image.view(), scale_.toDevice(dest), sourceOffset, false);
 }
 
 Point DrawContext::textOrigin(std::string_view text, const Rect& box, const Font& font, TextAlign align)
@@ -141,12 +188,20 @@ Point DrawContext::textOrigin(std::string_view text, const Rect& box, const Font
 
 int DrawContext::drawText(std::string_view text, const Rect& box, const Font& font, Colour colour, TextAlign align)
 {
-    const Point origin = textOrigin(text, box, font, align);
-    drawTextAt(text, origin, font, colour);
-    return origin.x;
+    // Laid out in device pixels with the scaled font's own metrics, so the
+    // text sits in its box as it does at 100 %.
+    const Font& deviceFont = fonts::scaled(font, scale_);
+    const Point origin = textOrigin(text, scale_.toDevice(box), deviceFont, align);
+    drawDeviceText(text, origin, deviceFont, colour);
+    return scale_.toLogical(origin.x);
 }
 
 void DrawContext::drawTextAt(std::string_view text, Point pen, const Font& font, Colour colour)
+{
+    drawDeviceText(text, scale_.toDevice(pen), fonts::scaled(font, scale_), colour);
+}
+
+void DrawContext::drawDeviceText(std::string_view text, Point pen, const Font& font, Colour colour)
 {
     if (colour.isTransparent()) return;
     const std::uint32_t pixel = colour.pixel();
@@ -154,7 +209,7 @@ void DrawContext::drawTextAt(std::string_view text, Point pen, const Font& font,
         const Glyph& g = font.glyph(static_cast<unsigned char>(c));
         const int left = pen.x + g.left;
         const int top = pen.y - g.top;
-        const Rect area = Rect::fromSize(left, top, g.width, g.height).intersection(clip_);
+        const Rect area = Rect::fromSize(left, top, g.width, g.height).intersection(deviceClip_);
         for (int y = area.top; y < area.bottom; ++y) {
             const std::uint8_t* coverage = font.coverage + g.offset + static_cast<std::size_t>(y - top) * g.width;
             std::uint32_t* row = target_->row(y);

@@ -5,6 +5,8 @@
 
 namespace kit {
 
+class Scale;
+
 // One rasterised character of a glyph atlas: its coverage bitmap (one byte
 // per pixel, 0 empty .. 255 full) and where it sits against the pen.
 struct Glyph {
@@ -39,6 +41,10 @@ namespace fonts {
 const Font& arial9();
 // The splash's font: Arial, character height 11 pixels.
 const Font& arial11();
+
+// The same font rasterised for a larger scale (9 px at 150 % is Arial at
+// 13.5 px); fonts without scaled atlases come back as they are.
+const Font& scaled(const Font& font, Scale scale);
 
 } // namespace fonts
 

@@ -29,8 +29,9 @@ void mergeAreas(std::vector<Rect>& areas)
 
 } // namespace
 
-Frame::Frame(const Rect& size)
-    : View(size), picture_(size.right, size.bottom, kBlack), context_(picture_)
+Frame::Frame(const Rect& size, Scale scale)
+    : View(size), scale_(scale), input_(*this, scale),
+      picture_(scale.toDevice(size.right), scale.toDevice(size.bottom), kBlack), context_(picture_, scale)
 {
 }
 
@@ -45,7 +46,7 @@ Frame::~Frame()
 bool Frame::open(void* parent)
 {
     close();
-    window_ = currentWindowFactory()(parent, rect().width(), rect().height(), *this);
+    window_ = currentWindowFactory()(parent, scale_.toDevice(rect().width()), scale_.toDevice(rect().height()), input_);
     if (!window_) return false;
     invalidateAll();
     return true;
@@ -109,6 +110,8 @@ void Frame::setFocusView(View* view)
 
 bool Frame::onDrop(const std::vector<std::string>&, Point) { return false; }
 
+void Frame::onBackgroundMouseDown(Point, unsigned) {}
+
 void Frame::invalidate(const Rect& area)
 {
     const Rect inside = area.intersection(rect());
@@ -158,7 +161,8 @@ void Frame::redraw()
     setDirty(false);
 
     if (window_) {
-        for (const Rect& area : dirtyAreas_) window_->show(picture_.view(), area.toPixelRect());
+        for (const Rect& area : dirtyAreas_)
+            window_->show(picture_.view(), scale_.toDevice(area).intersection(picture_.bounds()).toPixelRect());
     }
     dirtyAreas_.clear();
 }
@@ -175,11 +179,16 @@ bool Frame::openPopup(std::unique_ptr<Popup> popup, Point at)
 {
     closePopup();
     if (!popup || !window_) return false;
-    auto window = window_->openPopup(at.x, at.y, popup->width(), popup->height(), *popup);
+    auto input = std::make_unique<ScaledInput>(*popup, scale_);
+    const Point corner = scale_.toDevice(at);
+    const int width = scale_.toDevice(popup->width());
+    const int height = scale_.toDevice(popup->height());
+    auto window = window_->openPopup(corner.x, corner.y, width, height, *input);
     if (!window) return false;
-    popupPicture_ = std::make_unique<OffscreenImage>(popup->width(), popup->height());
+    popupPicture_ = std::make_unique<OffscreenImage>(width, height);
     popup->setDirty();
     popup_ = std::move(popup);
+    popupInput_ = std::move(input);
     popupWindow_ = std::move(window);
     return true;
 }
@@ -189,9 +198,10 @@ void Frame::closePopup()
     if (!popup_) return;
     popup_->close();
     if (dispatching_) {
-        retiredPopups_.push_back({std::move(popup_), std::move(popupWindow_)});
+        retiredPopups_.push_back({std::move(popup_), std::move(popupInput_), std::move(popupWindow_)});
     } else {
         popupWindow_.reset();
+        popupInput_.reset();
         popup_.reset();
     }
     popupPicture_.reset();
@@ -200,7 +210,7 @@ void Frame::closePopup()
 void Frame::redrawPopup()
 {
     if (!popup_ || !popup_->isDirty() || !popupWindow_) return;
-    DrawContext context(*popupPicture_);
+    DrawContext context(*popupPicture_, scale_);
     popup_->draw(context);
     popup_->setDirty(false);
     popupWindow_->show(popupPicture_->view(), popupPicture_->bounds().toPixelRect());
@@ -239,7 +249,10 @@ void Frame::mouseDown(int x, int y, unsigned state)
     else
         target = viewAt(where);
     if (focusView_ && focusView_ != target) setFocusView(nullptr);
-    if (!target) return;
+    if (!target) {
+        if (!modalView_) onBackgroundMouseDown(where, state);
+        return;
+    }
     if (target->onMouseDown(where, state) == MouseResponse::kTrack) {
         trackingView_ = target;
         if (window_) window_->captureMouse(true);

@@ -5,6 +5,8 @@
 #include "kit/NativeWindow.h"
 #include "kit/OffscreenImage.h"
 #include "kit/Popup.h"
+#include "kit/Scale.h"
+#include "kit/ScaledInput.h"
 #include "kit/View.h"
 
 #include <memory>
@@ -16,9 +18,13 @@ namespace kit {
 // The editor's surface: owns its child views and their window, draws them
 // into its own framebuffer and shows what changed. All drawing happens in
 // idle(): input handlers and value changes only mark views dirty.
+//
+// At a scale above 100 % the window, the framebuffer and the pop-ups are
+// that much larger; views, input and every position the frame hands out
+// stay in the frame's own pixels.
 class Frame : public View, public WindowListener {
 public:
-    explicit Frame(const Rect& size);
+    explicit Frame(const Rect& size, Scale scale = {});
     ~Frame() override;
 
     // Makes the frame's window in `parent` through the current window
@@ -83,7 +89,9 @@ public:
     void closePopup();
     Popup* popup() const { return popup_.get(); }
 
-    // The framebuffer: what the window shows after the last idle.
+    Scale scale() const { return scale_; }
+
+    // The framebuffer: what the window shows after the last idle, in device pixels.
     const OffscreenImage& picture() const { return picture_; }
     DrawContext& drawContext() { return context_; }
 
@@ -99,6 +107,10 @@ public:
     void filesDropped(int x, int y, const std::vector<std::string>& paths) override;
     void exposed(const PixelRect& area) override;
     void focusLost() override;
+
+protected:
+    // A press that no view takes (the bare background). Does nothing here.
+    virtual void onBackgroundMouseDown(Point where, unsigned state);
 
 private:
     void adopt(std::unique_ptr<View> view);
@@ -123,12 +135,17 @@ private:
     bool dispatching_ = false;
     struct RetiredPopup {
         std::unique_ptr<Popup> popup;
+        std::unique_ptr<ScaledInput> input;
         std::unique_ptr<NativeWindow> window; // destroyed first: it calls into the pop-up
     };
     std::vector<RetiredPopup> retiredPopups_;
     std::vector<Rect> dirtyAreas_;
 
+    Scale scale_;
+    // The windows report device pixels; these turn them into the frame's.
+    ScaledInput input_;
     std::unique_ptr<Popup> popup_;
+    std::unique_ptr<ScaledInput> popupInput_;
     std::unique_ptr<NativeWindow> popupWindow_;
     std::unique_ptr<OffscreenImage> popupPicture_;
 

@@ -135,4 +135,13 @@ std::unique_ptr<NativeWindow> openSystemWindow(void* parent, int width, int heig
 WindowFactory currentWindowFactory();
 void setWindowFactory(WindowFactory factory);
 
+// How much larger the desktop draws windows shown in `parent` (1.0: not at
+// all, 2.0: twice as large); 1.0 when the desktop says nothing. `parent` may
+// be null (no window yet). Each window system's backend answers it.
+float systemDesktopScale(void* parent);
+using DesktopScaleProbe = float (*)(void* parent);
+// The system's by default; the headless backend installs a desktop of its own.
+DesktopScaleProbe currentDesktopScaleProbe();
+void setDesktopScaleProbe(DesktopScaleProbe probe);
+
 } // namespace kit

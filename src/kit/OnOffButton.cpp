@@ -12,8 +12,9 @@ OnOffButton::OnOffButton(const Rect& rect, ControlListener* listener, int tag, s
 void OnOffButton::draw(DrawContext& context)
 {
     if (!bitmap_) return;
+    // The bitmap holds both frames at the context's scale.
     const int frameHeight = bitmap_->height() / 2;
-    context.drawBitmap(*bitmap_, rect(), {0, value() != 0.0f ? frameHeight : 0});
+    context.drawBitmapFromDevice(*bitmap_, rect(), {0, value() != 0.0f ? frameHeight : 0});
 }
 
 MouseResponse OnOffButton::onMouseDown(Point, unsigned buttons)

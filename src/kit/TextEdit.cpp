@@ -2,6 +2,7 @@
 
 #include "kit/Frame.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace kit {
@@ -93,10 +94,13 @@ Point TextEdit::editOrigin() const
     return origin;
 }
 
-std::size_t TextEdit::caretAt(int x) const
+std::size_t TextEdit::caretAt(int logicalX) const
 {
-    const Font& font = *style_.font;
-    const Point origin = editOrigin();
+    // Measured where the text is drawn: in device pixels with the font for the frame's scale.
+    const Scale scale = frame() != nullptr ? frame()->scale() : Scale();
+    const Font& font = fonts::scaled(*style_.font, scale);
+    const int x = scale.toDevice(logicalX);
+    const Point origin = scale.toDevice(editOrigin());
     std::size_t best = 0;
     int bestDistance = std::abs(x - origin.x);
     int pen = origin.x;
@@ -125,17 +129,23 @@ void TextEdit::draw(DrawContext& context)
     // While editing, the text stays inside the box and scrolls to keep the caret in view.
     const Rect savedClip = context.clip();
     context.setClip(savedClip.intersection(box.inset(1, 1)));
-    const Point origin = editOrigin();
-    const int cellTop = origin.y - font.ascent;
+    // Selection and caret follow the scaled font's own advances, in device pixels.
+    const Font& deviceFont = fonts::scaled(font, context.scale());
+    const Point origin = context.scale().toDevice(editOrigin());
+    const int cellTop = origin.y - deviceFont.ascent;
     if (selectedAll_ && !editText_.empty()) {
-        const Rect selection{origin.x, cellTop, origin.x + font.textWidth(editText_), cellTop + font.lineHeight()};
-        context.fillRect(selection, style_.fontColour);
-        context.drawTextAt(editText_, origin, font, style_.backColour.isTransparent() ? kBlack : style_.backColour);
+        const Rect selection{origin.x, cellTop, origin.x + deviceFont.textWidth(editText_),
+                             cellTop + deviceFont.lineHeight()};
+        context.fillDeviceRect(selection, style_.fontColour);
+        context.drawDeviceText(editText_, origin, deviceFont,
+                               style_.backColour.isTransparent() ? kBlack : style_.backColour);
     } else {
-        context.drawTextAt(editText_, origin, font, style_.fontColour);
+        context.drawDeviceText(editText_, origin, deviceFont, style_.fontColour);
     }
-    const int caretX = origin.x + font.textWidth(std::string_view(editText_).substr(0, caret_));
-    context.drawLine({caretX, cellTop}, {caretX, cellTop + font.lineHeight() - 1}, style_.fontColour);
+    const int caretX = origin.x + deviceFont.textWidth(std::string_view(editText_).substr(0, caret_));
+    const int caretWidth = std::max(1, context.scale().toDevice(1));
+    context.fillDeviceRect({caretX, cellTop, caretX + caretWidth, cellTop + deviceFont.lineHeight()},
+                           style_.fontColour);
     context.setClip(savedClip);
 }
 

@@ -27,4 +27,15 @@ BitmapPixels decodeBitmap(const unsigned char* data, std::size_t size);
 // editor's), decoded; empty when the library has none of that number.
 BitmapPixels loadBitmapResource(int id);
 
+// The same bitmap drawn for the editor at `percent` (125 to 300): a bitmap
+// file compressed with zlib, embedded under type "SCALEDBITMAP" and a name
+// of the number and the percentage ("B103_150"). Empty when the library has
+// none or its data is damaged.
+BitmapPixels loadScaledBitmapResource(int id, int percent);
+
+// A compressed resource's bytes: four bytes of the unpacked size, least
+// significant first, then one zlib stream. Empty when the data is damaged
+// or would unpack to more than `limit` bytes.
+std::vector<unsigned char> unpackResource(const unsigned char* data, std::size_t size, std::size_t limit);
+
 } // namespace platform

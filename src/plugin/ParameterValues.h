@@ -4,6 +4,7 @@
 // program keeps and what the engine record holds.
 
 #include "programs/ParameterCurves.h"
+#include "programs/ParameterTable.h"
 
 namespace parameters {
 
@@ -14,44 +15,31 @@ inline float heldInRange(float v) { return v > 0.0f ? (v < 1.0f ? v : 1.0f) : 0.
 inline float switchAtHalf(float v) { return v >= 0.5f ? 1.0f : 0.0f; }
 inline float switchAboveHalf(float v) { return v > 0.5f ? 1.0f : 0.0f; }
 
-// What the program keeps: semitone and two switch parameters are snapped,
-// so sending a stored value back changes nothing.
-inline float storedValue(int index, float v)
+inline float switchValue(SwitchRule rule, float v)
 {
-    switch (index) {
-    case 2:
-    case 8:
-    case 14:
-    case 50:
-    case 51:
-    case 52:
-        return curves::snapToSemitone(v);
-    case 48:
-        return switchAtHalf(v);
-    case 49:
-        return switchAboveHalf(v);
-    default:
-        return v;
-    }
+    return rule == SwitchRule::aboveHalf ? switchAboveHalf(v) : switchAtHalf(v);
 }
 
-// What the engine record holds: the on/off switches as exactly 0 or 1, the
-// block driver compares them with 1.0.
+// What the program keeps: semitone fields and the switches kept as switches
+// snapped, so sending a stored value back changes nothing.
+inline float storedValue(int index, float v)
+{
+    const ParameterInfo& info = table[static_cast<std::size_t>(index)];
+    if (info.kind == ParameterKind::semitone)
+        return curves::snapToSemitone(v);
+    if (info.keptAsSwitch)
+        return switchValue(info.switchRule, v);
+    return v;
+}
+
+// What the engine record holds: every switch as exactly 0 or 1, which the
+// block driver compares with 1.0.
 inline float recordValue(int index, float v)
 {
-    switch (index) {
-    case 5:
-    case 11:
-    case 17:
-    case 28:
-    case 46:
-        return switchAtHalf(v);
-    case 18:
-    case 41:
-        return switchAboveHalf(v);
-    default:
-        return storedValue(index, v);
-    }
+    const ParameterInfo& info = table[static_cast<std::size_t>(index)];
+    if (info.kind == ParameterKind::toggle)
+        return switchValue(info.switchRule, v);
+    return storedValue(index, v);
 }
 
 } // namespace parameters

@@ -23,6 +23,9 @@ constexpr const char* settingsKeyPath = "Software\\Vok\\Kestu";
 constexpr const char* vendorName = "Nerovask";
 constexpr VstInt32 wheelVendor = fourCharCode('s', 't', 'C', 'A');
 constexpr VstInt32 wheelMessage = fourCharCode('W', 'h', 'e', 'e');
+// The editor's scale, sent by hosts that were told "supportsViewDpiScaling".
+constexpr VstInt32 scaleVendor = fourCharCode('P', 'r', 'e', 'S');
+constexpr VstInt32 scaleMessage = fourCharCode('A', 'e', 'C', 's');
 
 // The sample rates the engine accepts; anything else (zero, negative, NaN,
 // absurdly high) leaves the current rate in place.
@@ -32,6 +35,9 @@ constexpr float highestSampleRate = 1536000.0f;
 } // namespace
 
 MidiLearnMap midiLearnMap(settingsKeyPath);
+
+// The map keeps its own count, as it knows no parameter table; they agree.
+static_assert(MidiLearnMap::parameterCount == parameters::count);
 
 kestu::kestu(HostCallback audioMaster) : AudioEffectX(audioMaster, programCount, parameterCount)
 {
@@ -75,6 +81,9 @@ kestu::kestu(HostCallback audioMaster) : AudioEffectX(audioMaster, programCount,
 
 kestu::~kestu()
 {
+    // The editor outlives this object's members (the base deletes it): it
+    // hears nothing more from here.
+    programDisplay = nullptr;
     // The clipboard may refer to one of this instance's slots; emptied before
     // anything that could fault, so it can never be left dangling.
     programClipboard = nullptr;
@@ -158,11 +167,16 @@ void kestu::resume()
 void kestu::suspend()
 {
     engineThread.store(std::thread::id(), std::memory_order_release);
+    if (fadingToProgram)
+        endProgramFade();
     applyPendingHere();
-    if (fadingToProgram) {
-        fadingToProgram = false;
-        applyProgramValues(fadingToValues);
-    }
+}
+
+void kestu::setEditor(AEffEditor* newEditor)
+{
+    // A new editor registers its program display itself.
+    programDisplay = nullptr;
+    AudioEffectX::setEditor(newEditor);
 }
 
 VstInt32 kestu::startProcess()
@@ -206,13 +220,11 @@ void kestu::applyPendingHere()
 void kestu::drainInbox()
 {
     if (inbox.takeSilence()) {
-        voice.cancelFadeOut();
-        if (fadingToProgram) {
-            fadingToProgram = false;
-            applyProgramValues(fadingToValues);
-        } else {
+        noteDuringFade = ControlEvent{};
+        if (fadingToProgram)
+            endProgramFade();
+        else
             resetVoice();
-        }
     }
     if (fadingToProgram)
         return;
@@ -251,17 +263,17 @@ VstInt32 kestu::selectProgram(VstInt32 program)
 {
     setProgram(program);
     updateDisplay();
-    return curProgram;
+    return currentProgram();
 }
 
 VstInt32 kestu::previousProgram()
 {
-    return selectProgram(std::max<VstInt32>(curProgram - 1, 0));
+    return selectProgram(std::max<VstInt32>(currentProgram() - 1, 0));
 }
 
 VstInt32 kestu::nextProgram()
 {
-    return selectProgram(std::min<VstInt32>(curProgram + 1, programCount - 1));
+    return selectProgram(std::min<VstInt32>(currentProgram() + 1, programCount - 1));
 }
 
 // The engine's side: the audio thread, or the thread that runs the engine
@@ -316,12 +328,17 @@ VstIntPtr kestu::vendorSpecific(VstInt32 index, VstIntPtr value, void*, float op
 {
     if (editor != nullptr && index == wheelVendor && value == wheelMessage)
         return editor->onWheel(opt) ? 1 : 0;
+    if (editor != nullptr && index == scaleVendor && value == scaleMessage) {
+        editor->setScale(opt);
+        return 1;
+    }
     return 0;
 }
 
 VstInt32 kestu::canDo(char* text)
 {
-    if (std::strcmp(text, "receiveVstEvents") == 0 || std::strcmp(text, "receiveVstMidiEvent") == 0)
+    if (std::strcmp(text, "receiveVstEvents") == 0 || std::strcmp(text, "receiveVstMidiEvent") == 0 ||
+        std::strcmp(text, "supportsViewDpiScaling") == 0)
         return 1;
     return -1;
 }
@@ -340,6 +357,22 @@ void kestu::importMidiLearn(const std::string& path)
     learnMode = 0.0f;
     midiLearnMap.stopLearning();
     midiLearnMap.importFile(path);
+}
+
+// The editor's learn menu and clicks take the same path as a host's commands.
+void kestu::setLearnMode(int mode)
+{
+    setParameter(parameters::kMidiLearnMode, static_cast<float>(mode) * 0.25f);
+}
+
+void kestu::learnParameter(int index)
+{
+    setParameter(parameters::kMidiLearnSelect, static_cast<float>(index));
+}
+
+void kestu::forgetParameter(int index)
+{
+    setParameter(parameters::kMidiLearnForget, static_cast<float>(index));
 }
 
 void kestu::applyMidiLearnCommand(VstInt32 index, float value)

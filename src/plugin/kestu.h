@@ -2,6 +2,7 @@
 
 #include "plugin/ControlEvent.h"
 #include "plugin/ControlRenderer.h"
+#include "plugin/EditablePlugin.h"
 #include "plugin/EngineBuffers.h"
 #include "plugin/EngineInbox.h"
 #include "plugin/EngineParams.h"
@@ -27,10 +28,10 @@ extern MidiLearnMap midiLearnMap;
 // The plug-in object a host creates through the library's entry point: a
 // monophonic three-oscillator synthesizer with two outputs carrying the
 // same voice.
-class kestu : public vst::AudioEffectX {
+class kestu : public vst::AudioEffectX, public EditablePlugin {
 public:
-    static constexpr vst::VstInt32 programCount = 64;
-    static constexpr vst::VstInt32 parameterCount = 62;
+    static constexpr vst::VstInt32 programCount = ProgramBank::size;
+    static constexpr vst::VstInt32 parameterCount = parameters::count;
     static constexpr vst::VstInt32 uniqueId = vst::fourCharCode('V', 'o', 'k', '1');
     static constexpr int initialBlockSize = 256;
     // Hosts may announce any block size; longer blocks are rendered in chunks
@@ -81,24 +82,44 @@ public:
     vst::VstIntPtr vendorSpecific(vst::VstInt32 index, vst::VstIntPtr value, void* ptr, float opt) override;
     vst::VstInt32 canDo(char* text) override;
 
-    // Operations for the editor and the MIDI intake.
+    // Program selections that also ask the host to refresh its display.
     vst::VstInt32 selectProgram(vst::VstInt32 program);
     vst::VstInt32 previousProgram();
     vst::VstInt32 nextProgram();
-    void copyCurrentProgram();
-    // Program (isProgram) or bank files: a load returns false with nothing
-    // changed when the file is not one of ours, and false after a fault it
-    // caught; a save returns true whether or not the file could be written.
-    bool loadProgram(const std::string& path, bool isProgram);
-    bool saveProgram(const std::string& path, bool isProgram);
-    void pasteProgram();
     void resetVoice();
     void initprocess();
 
-    // MIDI learn, behind the editor's menu: both remember the path and end
-    // learning first; an empty path (a cancelled dialog) touches no file.
-    void exportMidiLearn(const std::string& path);
-    void importMidiLearn(const std::string& path);
+    // What the editor asks for (the editor knows the plug-in by this alone).
+    float parameterValue(int index) override { return getParameter(index); }
+    void beginParameterEdit(int index) override { beginEdit(index); }
+    void editParameter(int index, float value) override { setParameterAutomated(index, value); }
+    void endParameterEdit(int index) override { endEdit(index); }
+    int currentProgramNumber() const override { return currentProgram(); }
+    std::string programNameAt(int program) override;
+    void renameCurrentProgram(const std::string& name) override;
+    int selectProgramNumber(int program) override { return selectProgram(program); }
+    int selectPreviousProgram() override { return previousProgram(); }
+    int selectNextProgram() override { return nextProgram(); }
+    void copyCurrentProgram() override;
+    void pasteProgram() override;
+    // Program (isProgram) or bank files: a load returns false with nothing
+    // changed when the file is not one of ours, and false after a fault it
+    // caught; a save returns true whether or not the file could be written.
+    bool loadProgram(const std::string& path, bool isProgram) override;
+    bool saveProgram(const std::string& path, bool isProgram) override;
+    bool isLearning() override { return getParameter(parameters::kMidiLearnMode) > 0.5f; }
+    void setLearnMode(int mode) override;
+    void learnParameter(int index) override;
+    void forgetParameter(int index) override;
+    // Both remember the path and end learning first; an empty path (a
+    // cancelled dialog) touches no file.
+    void exportMidiLearn(const std::string& path) override;
+    void importMidiLearn(const std::string& path) override;
+    bool hostCanResize() override { return canHostDo("sizeWindow"); }
+    bool resizeWindow(int width, int height) override { return sizeWindow(width, height); }
+
+    void setProgramDisplay(ProgramDisplay* display) override { programDisplay = display; }
+    void setEditor(vst::AEffEditor* newEditor) override;
 
     // Read access for tests and the editor.
     const ControlRenderer& controlState() const { return controls; }
@@ -111,7 +132,7 @@ public:
     float currentEngineSampleRate() const { return engineSampleRate; }
     bool isIgnoringEvents() const { return ignoreEvents.load(std::memory_order_relaxed); }
     bool defersProgramChanges() const { return deferProgramChange.load(std::memory_order_relaxed); }
-    const SettingsStore& settingsStore() const { return settings; }
+    const SettingsStore& settingsStore() const override { return settings; }
 
     // The values as the engine last took them on; the block driver reads its
     // switches and modes. Audio thread (or whichever thread runs the engine
@@ -150,10 +171,9 @@ protected:
     void drainInbox();
     void applyValue(int index, float value);
     void applyProgramValues(const float (&values)[parameters::count]);
-    void finishProgramFade();
+    void endProgramFade();
     // The editor's MIDI-learn commands, pseudo-parameters 68 to 70.
     void applyMidiLearnCommand(vst::VstInt32 index, float value);
-    void applyToEngine(int index, float value, float record);
 
     void applySampleRate(float rate);
     std::int32_t idleStartValue() const;
@@ -186,6 +206,11 @@ protected:
     bool fadingToProgram = false;
     ControlEvent noteDuringFade{};
     std::int32_t midiProgramWaiting = -1;
+
+    void showProgramName();
+    void showProgramList(bool namesChanged);
+
+    ProgramDisplay* programDisplay = nullptr;
 
     // The block getChunk answers with, kept until the next call.
     std::vector<unsigned char> chunkImage;

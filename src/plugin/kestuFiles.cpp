@@ -28,11 +28,13 @@ bool kestu::loadProgramFile(const std::string& path)
         return false;
     settings.programPath = path;
 
+    const OwnedState owned(ownership);
     std::string name = image.getName().substr(0, ProgramRecord::nameSize - 1);
     setProgramName(name.data());
+    ProgramRecord& current = programs[currentProgram()];
     for (int p = 0; p < parameterCount; ++p)
-        programs[curProgram].values[p] = ProgramRecord::valueFromFile(image.value(p));
-    setProgram(curProgram);
+        current.storeValue(p, ProgramRecord::valueFromFile(image.value(p)));
+    setProgram(currentProgram());
     updateDisplay();
     return true;
 }
@@ -56,11 +58,12 @@ bool kestu::saveProgram(const std::string& path, bool isProgram)
     // The dialogs start from here next time, even if this write fails.
     settings.programPath = path;
 
+    const OwnedState owned(ownership);
     if (isProgram) {
-        const ProgramRecord& current = programs[curProgram];
+        const ProgramRecord& current = programs[currentProgram()];
         ProgramFile image(uniqueId, parameterCount, current.name);
         for (int p = 0; p < parameterCount; ++p)
-            image.value(p) = current.values[p];
+            image.value(p) = current.valueAt(p);
         image.save(path);
     } else {
         BankFile bank(uniqueId, programCount, parameterCount, "");
@@ -68,7 +71,7 @@ bool kestu::saveProgram(const std::string& path, bool isProgram)
             ProgramFile& image = bank.program(i);
             image.setName(programs[i].name);
             for (int p = 0; p < parameterCount; ++p)
-                image.value(p) = programs[i].values[p];
+                image.value(p) = programs[i].valueAt(p);
         }
         bank.save(path);
     }

@@ -71,8 +71,10 @@ void kestu::render(float** outputs, int n, Voice::Into into)
         processChunk(outputs, offset, length, firstEvent, lastEvent, into);
         firstEvent = lastEvent;
         offset = chunkEnd;
-        if (fading && (voice.fadeOutRemaining() == 0 || controls.isIdle()))
-            finishProgramFade();
+        if (fading && (voice.fadeOutRemaining() == 0 || controls.isIdle())) {
+            endProgramFade();
+            drainInbox();
+        }
     } while (offset < n);
 
     controlEvents.clear();
@@ -81,7 +83,8 @@ void kestu::render(float** outputs, int n, Voice::Into into)
 void kestu::processChunk(float** outputs, int offset, int n, std::size_t firstEvent, std::size_t lastEvent,
                          Voice::Into into)
 {
-    const VelocitySettings velocity{engineParams.get(48), engineParams.velocityCurveMode, velocityCurveTable};
+    using namespace parameters;
+    const VelocitySettings velocity{engineParams.get(kTriggerMode), engineParams.velocityCurveMode, velocityCurveTable};
     controls.renderControls(controlEvents, firstEvent, lastEvent, n, buffers.control, velocity, offset);
     if (controls.isIdle()) {
         voice.resetEnvelopes();
@@ -95,8 +98,8 @@ void kestu::processChunk(float** outputs, int offset, int n, std::size_t firstEv
     }
     Voice::Sources sources;
     for (int i = 0; i < 3; ++i)
-        sources.oscillatorOn[i] = engineParams.get(5 + 6 * i) == 1.0f;
-    sources.noiseOn = engineParams.get(28) == 1.0f;
+        sources.oscillatorOn[i] = engineParams.get(ofOscillator(kOsc1On, i)) == 1.0f;
+    sources.noiseOn = engineParams.get(kNoiseOn) == 1.0f;
     float* left = outputs != nullptr && outputs[0] != nullptr ? outputs[0] + offset : nullptr;
     float* right = outputs != nullptr && outputs[1] != nullptr ? outputs[1] + offset : nullptr;
     voice.render(sources, left, right, n, into);
@@ -104,7 +107,7 @@ void kestu::processChunk(float** outputs, int offset, int n, std::size_t firstEv
 
 // The faded note is gone; the new program starts from a reset voice. A note
 // that began while the old one faded starts again, fresh, on the new program.
-void kestu::finishProgramFade()
+void kestu::endProgramFade()
 {
     fadingToProgram = false;
     voice.cancelFadeOut();
@@ -118,5 +121,4 @@ void kestu::finishProgramFade()
         controls.idleCounting = 0;
     }
     noteDuringFade = ControlEvent{};
-    drainInbox();
 }

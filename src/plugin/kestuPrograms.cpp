@@ -16,17 +16,6 @@ using namespace vst;
 using parameters::heldInRange;
 using parameters::storedValue;
 
-namespace {
-
-// The order a program reaches the engine: each envelope gets its sustain
-// before its decay, and the filter is reset between the two groups.
-constexpr int firstGroup[] = {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16,
-                              17, 46, 47, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31};
-constexpr int secondGroup[] = {49, 32, 33, 35, 34, 36, 37, 39, 38, 40, 41, 42, 43, 44,
-                               45, 48, 50, 51, 52, 53, 54, 55, 56, 57, 58, 59, 61};
-static_assert(std::size(firstGroup) + std::size(secondGroup) == parameters::count - 1);
-
-} // namespace
 
 VstInt32 kestu::currentProgram() const
 {
@@ -73,13 +62,11 @@ void kestu::selectOwnedProgram(VstInt32 program)
     inbox.postProgram(values);
 
     if (editor != nullptr) {
-        for (int index : firstGroup)
+        for (int index : parameters::applyOrder)
             editor->setParameter(index, values[index]);
-        for (int index : secondGroup)
-            editor->setParameter(index, values[index]);
-        editor->setParameter(parameters::kProgramNameChanged, 0.0f);
-        editor->setParameter(parameters::kProgramListChanged, 0.0f);
     }
+    showProgramName();
+    showProgramList(false);
 }
 
 void kestu::selectProgramFromMidi(VstInt32 program)
@@ -94,16 +81,14 @@ void kestu::selectProgramFromMidi(VstInt32 program)
     updateDisplay();
 }
 
-// The engine's order: each envelope gets its sustain before its decay, and
-// the filter is reset between the two groups.
 void kestu::applyProgramValues(const float (&values)[parameters::count])
 {
     resetVoice();
-    for (int index : firstGroup)
+    for (parameters::Id index : parameters::applyOrder) {
+        if (index == parameters::filterResetBefore)
+            voice.resetFilter();
         applyValue(index, values[index]);
-    voice.resetFilter();
-    for (int index : secondGroup)
-        applyValue(index, values[index]);
+    }
 }
 
 void kestu::setProgramName(char* name)
@@ -112,10 +97,33 @@ void kestu::setProgramName(char* name)
         const OwnedState owned(ownership);
         programs[currentProgram()].setName(name);
     }
-    if (editor != nullptr) {
-        editor->setParameter(parameters::kProgramNameChanged, 0.0f);
-        editor->setParameter(parameters::kProgramListChanged, 1.0f);
-    }
+    showProgramName();
+    showProgramList(true);
+}
+
+void kestu::showProgramName()
+{
+    if (programDisplay != nullptr)
+        programDisplay->programNameChanged(currentProgram());
+}
+
+void kestu::showProgramList(bool namesChanged)
+{
+    if (programDisplay != nullptr)
+        programDisplay->programListChanged(currentProgram(), namesChanged);
+}
+
+std::string kestu::programNameAt(int program)
+{
+    char name[ProgramRecord::nameSize] = {};
+    getProgramNameIndexed(0, program, name);
+    return name;
+}
+
+void kestu::renameCurrentProgram(const std::string& name)
+{
+    std::string text = name;
+    setProgramName(text.data());
 }
 
 void kestu::getProgramName(char* name)
@@ -184,8 +192,7 @@ void kestu::applyBank(BankFile& bank)
         programs[i].setName(name);
         normaliseProgram(programs[i]);
     }
-    if (editor != nullptr)
-        editor->setParameter(parameters::kProgramListChanged, 1.0f);
+    showProgramList(true);
     setProgram(currentProgram());
 }
 
@@ -217,8 +224,7 @@ VstInt32 kestu::setChunk(void* data, VstInt32 byteSize, bool isPreset)
             return 0;
         const OwnedState owned(ownership);
         programs[currentProgram()].assign(read);
-        if (editor != nullptr)
-            editor->setParameter(parameters::kProgramListChanged, 1.0f);
+        showProgramList(true);
         setProgram(currentProgram());
     } else {
         ProgramBank read;
@@ -228,8 +234,7 @@ VstInt32 kestu::setChunk(void* data, VstInt32 byteSize, bool isPreset)
         const OwnedState owned(ownership);
         for (int i = 0; i < programCount; ++i)
             programs[i].assign(read[i]);
-        if (editor != nullptr)
-            editor->setParameter(parameters::kProgramListChanged, 1.0f);
+        showProgramList(true);
         setProgram(current);
     }
     updateDisplay();

@@ -16,26 +16,69 @@ enum class ParameterKind : std::uint8_t {
     marker,   // the program format marker; no sound setting
 };
 
+// How a switch reads its value, and whether the program keeps it as read.
+enum class SwitchRule : std::uint8_t {
+    none,        // not a switch
+    atHalf,      // on from 0.5
+    aboveHalf,   // on above 0.5
+};
+
 struct ParameterInfo {
     const char* name;
     const char* label;
     ParameterKind kind;
     float defaultValue;
+    SwitchRule switchRule = SwitchRule::none;
+    // The program keeps the switch as 0 or 1 rather than the value sent.
+    bool keptAsSwitch = false;
 };
 
 namespace parameters {
 
-constexpr int count = 62;
-constexpr int formatMarker = 60;
+// Every parameter by name; the number is its index everywhere.
+enum Id : int {
+    kOsc1Waveform, kOsc1Pulsewidth, kOsc1Transpose, kOsc1FineTune, kOsc1Level, kOsc1On,
+    kOsc2Waveform, kOsc2Pulsewidth, kOsc2Transpose, kOsc2FineTune, kOsc2Level, kOsc2On,
+    kOsc3Waveform, kOsc3Pulsewidth, kOsc3Transpose, kOsc3FineTune, kOsc3Level, kOsc3On,
+    kOscLfoMode, kOscLfoWaveform, kOscLfoSpeed,
+    kOsc1LfoPwm, kOsc2LfoPwm, kOsc3LfoPwm,
+    kOsc1LfoPitch, kOsc2LfoPitch, kOsc3LfoPitch,
+    kNoiseLevel, kNoiseOn,
+    kDcfType, kCutoff, kResonance, kDcfEnvDepth,
+    kDcfAttack, kDcfDecay, kDcfSustain, kDcfRelease,
+    kAttack, kDecay, kSustain, kRelease,
+    kDcfLfoMode, kDcfLfoWaveform, kDcfLfoSpeed, kDcfLfoDepth,
+    kVolume, kPortamentoOn, kPortamentoSpeed, kTriggerMode, kDcfNorm,
+    kOsc1BendRange, kOsc2BendRange, kOsc3BendRange, kBendCutoff,
+    kOsc1ModWheel, kOsc2ModWheel, kOsc3ModWheel, kModWheelCutoff,
+    kVelocityCurve, kVelocityCutoff, kFormatMarker, kVelocityDepth,
+    kParameterCount
+};
 
-// Commands between the plug-in object, its editor and MIDI learn; not host parameters.
-constexpr int kProgramNameChanged = 63;
-constexpr int kProgramListChanged = 64;
+constexpr int count = kParameterCount;
+constexpr int formatMarker = kFormatMarker;
+
+// The oscillators' parameters repeat every six indices.
+constexpr int oscillatorStride = kOsc2Waveform - kOsc1Waveform;
+constexpr int ofOscillator(Id firstOscillatorsParameter, int oscillator)
+{
+    return firstOscillatorsParameter + oscillatorStride * oscillator;
+}
+
+// MIDI-learn commands a host or the editor sends through setParameter; not
+// host parameters.
 constexpr int kMidiLearnMode = 68;
 constexpr int kMidiLearnSelect = 69;
 constexpr int kMidiLearnForget = 70;
 
 extern const std::array<ParameterInfo, count> table;
+
+// The order a program reaches the engine and the editor: each envelope gets
+// its sustain before its decay, and the filter is reset between the sources'
+// group and the rest, which begins with filterResetBefore. The format
+// marker is no sound setting and has no place.
+extern const std::array<Id, count - 1> applyOrder;
+constexpr Id filterResetBefore = kDcfNorm;
 
 constexpr bool isHostParameter(int index) { return index >= 0 && index < count; }
 

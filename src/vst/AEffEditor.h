@@ -35,6 +35,10 @@ public:
     virtual bool setKnobMode(VstInt32) { return false; }
     // Parameter changes reach an open editor through this entry.
     virtual void setParameter(VstInt32, float) {}
+    // The host's scale for the editor (1.0 = its own pixels, 2.0 = twice as
+    // large), from whichever format's message carries it; user-interface
+    // thread, open or closed.
+    virtual void setScale(float) {}
 
     AudioEffectX* getEffect() const { return effect; }
 

@@ -156,6 +156,11 @@ bool AudioEffectX::sizeWindow(VstInt32 width, VstInt32 height)
     return callHost(audioMasterSizeWindow, width, height) != 0;
 }
 
+bool AudioEffectX::canHostDo(const char* text)
+{
+    return callHost(audioMasterCanDo, 0, 0, const_cast<char*>(text)) == 1;
+}
+
 bool AudioEffectX::ioChanged()
 {
     return callHost(audioMasterIOChanged) != 0;

@@ -90,6 +90,8 @@ public:
     virtual bool beginEdit(VstInt32 index);
     virtual bool endEdit(VstInt32 index);
     virtual bool sizeWindow(VstInt32 width, VstInt32 height);
+    // Whether the host says yes to a capability ("sizeWindow").
+    virtual bool canHostDo(const char* text);
     virtual bool ioChanged();
 
     // The editor registers itself here; the base deletes it on destruction.

@@ -35,7 +35,7 @@ protected:
         FaultReportingTest::SetUp();
         kit::headless::install();
         plugin = std::make_unique<kestu>(&FakeHost::callback);
-        editor = new Editor(plugin.get());
+        editor = new Editor(*plugin, *plugin);
     }
     void TearDown() override
     {

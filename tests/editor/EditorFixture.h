@@ -46,7 +46,7 @@ protected:
     {
         kit::headless::install();
         plugin = std::make_unique<kestu>(&FakeHost::callback);
-        editor = new Editor(plugin.get());
+        editor = new Editor(*plugin, *plugin);
     }
 
     vst::VstIntPtr dispatch(vst::VstInt32 opcode, vst::VstInt32 index = 0, vst::VstIntPtr value = 0,

@@ -223,7 +223,7 @@ TEST_F(EditorMenusTest, CancellingALoadOrSaveChangesNoProgramAndNoStoredPath)
 TEST_F(EditorMenusTest, PasteTakesTheProgramCopiedInAnotherInstance)
 {
     auto other = std::make_unique<kestu>(&FakeHost::callback);
-    auto* otherEditor = new Editor(other.get());
+    auto* otherEditor = new Editor(*other, *other);
     other->setProgram(12);
     const ProgramState copied = currentState(*other);
     ASSERT_NE(currentState(*plugin), copied);

@@ -102,12 +102,15 @@ void renderRandomBlocks(AEffect* effect, int blockSize, int blocks, unsigned see
     for (int b = 0; b < blocks; ++b) {
         const int frames = 1 + static_cast<int>(random() % blockSize);
         const int count = static_cast<int>(random() % 5);
+        VstInt32 previous = 0;
         for (int e = 0; e < count; ++e) {
             VstMidiEvent& event = midi[e];
             event = VstMidiEvent{};
             event.type = kVstMidiType;
             event.byteSize = sizeof event;
-            event.deltaFrames = static_cast<VstInt32>(random() % frames);
+            // Offsets in order, as hosts hand them over.
+            previous = std::max(previous, static_cast<VstInt32>(random() % frames));
+            event.deltaFrames = previous;
             const int key = 36 + static_cast<int>(random() % 36);
             switch (random() % 8) {
             case 0: case 1: case 2: event.midiData[0] = char(0x90); event.midiData[1] = char(key); event.midiData[2] = char(1 + random() % 127); break;
@@ -118,8 +121,6 @@ void renderRandomBlocks(AEffect* effect, int blockSize, int blocks, unsigned see
             }
             list.events[e] = reinterpret_cast<VstEvent*>(&event);
         }
-        // Offsets in order, as hosts hand them over.
-        std::sort(list.events, list.events + count, [](VstEvent* a, VstEvent* b) { return a->deltaFrames < b->deltaFrames; });
         list.numEvents = count;
         dispatch(effect, effProcessEvents, 0, 0, &list);
         effect->processReplacing(effect, nullptr, outputs, frames);

@@ -9,11 +9,13 @@ if not session_dir or session_dir == "" then error ("missing KESTU_SESSION", 0) 
 
 if not create_session (session_dir, "editor", 48000) then error ("could not create the session", 0) end
 
+-- KESTU_PLUGIN_TYPE: LXVST (the default) or LV2.
+local plugin_type = os.getenv ("KESTU_PLUGIN_TYPE") or "LXVST"
 local info
 for p in ARDOUR.LuaAPI.list_plugins ():iter () do
-	if p.type == ARDOUR.PluginType.LXVST and p.name == "Kestu" then info = p end
+	if p.type == ARDOUR.PluginType[plugin_type] and p.name == "Kestu" then info = p end
 end
-if not info then error ("Ardour does not list Kestu among its LXVST plug-ins", 0) end
+if not info then error ("Ardour does not list Kestu among its " .. plugin_type .. " plug-ins", 0) end
 
 local tracks = Session:new_midi_track (ARDOUR.ChanCount (ARDOUR.DataType ("midi"), 1),
 	ARDOUR.ChanCount (ARDOUR.DataType ("audio"), 2), false, info, nil, nil, 1, "Kestu",

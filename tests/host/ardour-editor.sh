@@ -4,7 +4,7 @@
 # pixels as editor-screenshot draws headless for the same program, and again
 # after a Ctrl+click on the resonance knob and a click on the "osc 2" switch
 # sent as real input.
-#   ardour-editor.sh <Kestu.so> <editor-screenshot> [folder to keep the pictures in]
+#   ardour-editor.sh <Kestu.so or Kestu.lv2> <editor-screenshot> [folder to keep the pictures in]
 # Exit code 77: a program this needs is not installed.
 set -eu
 scanner=/usr/lib/ardour7/ardour-vst-scanner
@@ -15,7 +15,9 @@ done
 for program in xvfb-run xdotool xwininfo xwd python3; do
     command -v "$program" >/dev/null || { echo "$program is not installed"; exit 77; }
 done
-if ldd "$1" | grep -q 'libasan\|libtsan'; then
+binary=$1
+[ -d "$1" ] && binary="$1/Kestu.so"
+if ldd "$binary" | grep -q 'libasan\|libtsan'; then
     echo "Ardour's GUI cannot run with a sanitizer's runtime preloaded"
     exit 77
 fi
@@ -28,17 +30,16 @@ scratch=$(mktemp -d)
 # KESTU_KEEP_SCRATCH=1 leaves the scratch folder (Ardour's log, the dumps) for a look.
 trap '[ -n "${KESTU_KEEP_SCRATCH:-}" ] || rm -rf "$scratch"' EXIT INT TERM
 
-export HOME="$scratch/home"
-export XDG_CONFIG_HOME="$HOME/.config" XDG_CACHE_HOME="$HOME/.cache" XDG_DATA_HOME="$HOME/.local/share"
-mkdir -p "$HOME"
-preload=$(ldd "$library" | awk '/libubsan/ {print $3}' | tr '\n' ':')
-
-# Ardour trusts a scan record only when it is newer than the library.
-LD_LIBRARY_PATH=/usr/lib/ardour7 LD_PRELOAD="$preload" "$scanner" -f "$library" </dev/null
-key=$(printf '%s' "$library" | sha1sum | cut -d' ' -f1)
-record="$XDG_CACHE_HOME/ardour7/vst/$key-x64.v2i"
-[ -f "$record" ] || { echo "no scan record at $record" >&2; exit 1; }
-touch -d "@$(( $(stat -c %Y "$library") + 2 ))" "$record"
+preload=$(ldd "$binary" | awk '/libubsan/ {print $3}' | tr '\n' ':')
+. "$here/ardour-home.sh"
+if [ -d "$library" ]; then
+    # LV2: lilv finds the bundle on LV2_PATH at every start; no scan, no cache.
+    mkdir -p "$scratch/lv2"
+    cp -r "$library" "$scratch/lv2/"
+    export LV2_PATH="$scratch/lv2:/usr/lib/lv2" KESTU_PLUGIN_TYPE=LV2
+else
+    ardour_scan
+fi
 
 # The session, built headless. Ardour's Lua tool now and then crashes in its
 # own teardown after saving; a saved session is all this needs.
@@ -60,25 +61,7 @@ window = ('<Extra><UI><Window name="P-%s-%s" visible="1" x-off="0" y-off="0" x-s
 open(path, "w").write(text.replace("</Session>", window + "</Session>"))
 PYTHON
 
-# No first-run wizard, no audio set-up dialog: the Dummy backend starts at once.
-mkdir -p "$XDG_CONFIG_HOME/ardour7"
-: >"$XDG_CONFIG_HOME/ardour7/.a7"
-cat >"$XDG_CONFIG_HOME/ardour7/config" <<'XML'
-<?xml version="1.0" encoding="UTF-8"?>
-<Ardour>
-  <Config>
-    <Option name="try-autostart-engine" value="1"/>
-    <Option name="hide-dummy-backend" value="0"/>
-  </Config>
-  <Extra>
-    <AudioMIDISetup backend="None (Dummy)">
-      <EngineStates>
-        <State backend="None (Dummy)" driver="Normal Speed" device="Silence" input-device="" output-device="" sample-rate="48000" buffer-size="1024" n-periods="0" input-latency="0" output-latency="0" input-channels="0" output-channels="0" active="1" use-buffered-io="0" midi-option="" lru="1"/>
-      </EngineStates>
-    </AudioMIDISetup>
-  </Extra>
-</Ardour>
-XML
+ardour_gui_config
 
 # What the editor draws for the same states without a window system: the
 # resonance's default is 0, and program 0 has oscillator 2 off.

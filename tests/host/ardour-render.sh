@@ -2,6 +2,7 @@
 # Ardour renders a few notes through the plug-in, headless, and the exported
 # WAV is measured: each note must sound at its pitch, with silence before and
 # after. A second argument keeps a copy of the WAV there, for listening.
+# The plug-in is Kestu.so (VST 2.x) or the Kestu.lv2 bundle folder.
 # Ardour's Lua session tool never scans plug-ins itself: it reads the
 # scanner's cache, and only trusts a record newer than the library.
 set -eu
@@ -29,22 +30,32 @@ mkdir -p "$HOME"
 # With the address sanitizer's runtime preloaded, Debian 12's Ardour deadlocks
 # on glibc's locale locks before it runs a line of the script (it does so
 # without any plug-in), so an AddressSanitizer build cannot be rendered.
-if ldd "$library" | grep -q libasan; then
+# LV2: lilv finds the bundle on LV2_PATH at every start; no scan, no cache.
+binary=$library
+if [ -d "$library" ]; then
+    binary="$library/Kestu.so"
+    mkdir -p "$scratch/lv2"
+    cp -r "$library" "$scratch/lv2/"
+    export LV2_PATH="$scratch/lv2:/usr/lib/lv2" KESTU_PLUGIN_TYPE=LV2
+fi
+if ldd "$binary" | grep -q libasan; then
     echo "Ardour cannot run with the address sanitizer preloaded"
     exit 77
 fi
 # The undefined-behaviour sanitizer's runtime must be loaded before the host.
-preload=$(ldd "$library" | awk '/libubsan/ {print $3}' | tr '\n' ':')
+preload=$(ldd "$binary" | awk '/libubsan/ {print $3}' | tr '\n' ':')
 host() {
     LD_PRELOAD="$preload" "$@" </dev/null
 }
 
-LD_LIBRARY_PATH=/usr/lib/ardour7 host "$scanner" -f "$library"
-key=$(printf '%s' "$library" | sha1sum | cut -d' ' -f1)
-record="$XDG_CACHE_HOME/ardour7/vst/$key-x64.v2i"
-[ -f "$record" ] || { echo "no scan record at $record" >&2; exit 1; }
-# The cache's timestamps have a resolution of one second.
-touch -d "@$(( $(stat -c %Y "$library") + 2 ))" "$record"
+if [ ! -d "$library" ]; then
+    LD_LIBRARY_PATH=/usr/lib/ardour7 host "$scanner" -f "$library"
+    key=$(printf '%s' "$library" | sha1sum | cut -d' ' -f1)
+    record="$XDG_CACHE_HOME/ardour7/vst/$key-x64.v2i"
+    [ -f "$record" ] || { echo "no scan record at $record" >&2; exit 1; }
+    # The cache's timestamps have a resolution of one second.
+    touch -d "@$(( $(stat -c %Y "$library") + 2 ))" "$record"
+fi
 
 wav="$scratch/render.wav"
 # Ardour 7.3's Lua tool corrupts its own heap now and then ("double free",

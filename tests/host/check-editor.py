@@ -4,6 +4,7 @@ picture the editor draws headless for the same state.
 
   check-editor.py editor.xwd headless.png     compare
   check-editor.py --png window.xwd out.png    convert a dump, for looking at it
+  check-editor.py --differs a.xwd b.xwd l,t,r,b   the window changed in that area
 
 The host sizes its window from the reported rectangle, 632 x 479, so the
 background's last column and row are not compared."""
@@ -96,7 +97,20 @@ def write_png(path, rows):
                   + chunk(b"IEND", b""))
 
 
+def differs(before, after, area):
+    """The host's window changed inside AREA ("left,top,right,bottom") between two dumps."""
+    left, top, right, bottom = (int(v) for v in area.split(","))
+    a, b = read_xwd(before), read_xwd(after)
+    changed = sum(a[y][x] != b[y][x] for y in range(top, bottom + 1) for x in range(left, right + 1))
+    if not changed:
+        raise SystemExit("%s: nothing changed in %s" % (os.path.basename(after), area))
+    print("%s: %d pixels changed in %s" % (os.path.basename(after), changed, area))
+
+
 def main():
+    if len(sys.argv) == 5 and sys.argv[1] == "--differs":
+        differs(*sys.argv[2:])
+        return
     if len(sys.argv) == 4 and sys.argv[1] == "--png":
         write_png(sys.argv[3], read_xwd(sys.argv[2]))
         return
@@ -114,4 +128,5 @@ def main():
           % (os.path.basename(sys.argv[1]), COMPARED_WIDTH, COMPARED_HEIGHT))
 
 
-main()
+if __name__ == "__main__":
+    main()

@@ -297,7 +297,7 @@ TEST_F(FileTest, SavedFilesLoadBack)
     }
     EXPECT_EQ(plugin->getParameter(1), saved[12].values[1]);
     EXPECT_EQ(host.count(audioMasterUpdateDisplay), displayUpdates + 1);
-    EXPECT_EQ(editor.changes.back(), (RecordingEditor::Change{parameters::kProgramListChanged, 0.0f}));
+    EXPECT_EQ(editor.changes.back(), (RecordingEditor::Change{RecordingEditor::listShown, 0.0f}));
 
     plugin->setProgram(20);
     ASSERT_TRUE(plugin->loadProgram(path("one.fxp"), true));

@@ -20,9 +20,14 @@ public:
     using kestu::loadBankImage;
 };
 
-// An editor that records every parameter change the plug-in object sends it.
-class RecordingEditor : public vst::AEffEditor {
+// An editor that records every parameter change the plug-in object sends it,
+// and its program notifications as changes of its own marks 63 (the name
+// shown) and 64 (the list shown, 1 when names changed).
+class RecordingEditor : public vst::AEffEditor, public ProgramDisplay {
 public:
+    static constexpr vst::VstInt32 nameShown = 63;
+    static constexpr vst::VstInt32 listShown = 64;
+
     using vst::AEffEditor::AEffEditor;
 
     struct Change {
@@ -33,6 +38,11 @@ public:
     std::vector<Change> changes;
 
     void setParameter(vst::VstInt32 index, float value) override { changes.push_back({index, value}); }
+    void programNameChanged(int) override { changes.push_back({nameShown, 0.0f}); }
+    void programListChanged(int, bool namesChanged) override
+    {
+        changes.push_back({listShown, namesChanged ? 1.0f : 0.0f});
+    }
 };
 
 class PluginTest : public ::testing::Test {
@@ -63,6 +73,7 @@ protected:
     {
         auto* editor = new RecordingEditor(plugin.get());
         plugin->setEditor(editor);
+        plugin->setProgramDisplay(editor);
         return *editor;
     }
 

@@ -11,6 +11,8 @@
 struct FakeHost {
     vst::VstIntPtr versionAnswer = 2400;
     vst::VstIntPtr needIdleAnswer = 0;
+    // Whether audioMasterCanDo "sizeWindow" says yes.
+    bool canSizeWindow = false;
 
     struct Call {
         vst::VstInt32 opcode;
@@ -36,7 +38,7 @@ struct FakeHost {
     }
 
     static vst::VstIntPtr callback(vst::AEffect*, vst::VstInt32 opcode, vst::VstInt32 index, vst::VstIntPtr value,
-                                   void*, float opt)
+                                   void* ptr, float opt)
     {
         FakeHost* host = current();
         if (host == nullptr)
@@ -47,6 +49,11 @@ struct FakeHost {
             return host->versionAnswer;
         case vst::audioMasterNeedIdle:
             return host->needIdleAnswer;
+        case vst::audioMasterCanDo:
+            return host->canSizeWindow && ptr != nullptr &&
+                           std::strcmp(static_cast<const char*>(ptr), "sizeWindow") == 0
+                       ? 1
+                       : 0;
         default:
             return 0;
         }

@@ -178,3 +178,33 @@ TEST_F(EditorHostTest, ADragOnAKnobTurnsItsParameter)
 }
 
 } // namespace
+
+TEST_F(EditorHostTest, AtTheHostsScaleTheWindowShowsTheArtworkDrawnForIt)
+{
+    // What a DPI-aware host sends at 150 %, after "supportsViewDpiScaling".
+    ASSERT_EQ(dispatch(vst::effCanDo, 0, 0, const_cast<char*>("supportsViewDpiScaling")), 1);
+    dispatch(vst::effEditClose);
+    constexpr vst::VstInt32 vendor = ('P' << 24) | ('r' << 16) | ('e' << 8) | 'S';
+    constexpr vst::VstIntPtr message = ('A' << 24) | ('e' << 16) | ('C' << 8) | 's';
+    dispatch(vst::effVendorSpecific, vendor, message, nullptr, 1.5f);
+    vst::ERect* rect = nullptr;
+    dispatch(vst::effEditGetRect, 0, 0, &rect);
+    ASSERT_NE(rect, nullptr);
+    EXPECT_EQ(rect->right, 949);
+    EXPECT_EQ(rect->bottom, 719);
+    SetWindowPos(host, nullptr, 0, 0, 950, 720, SWP_NOMOVE | SWP_NOZORDER);
+    ASSERT_NE(dispatch(vst::effEditOpen, 0, 0, host), 0);
+    editorWindow = GetWindow(host, GW_CHILD);
+    ASSERT_NE(editorWindow, nullptr);
+    idle(20);
+
+    const platform::BitmapPixels background = platform::loadScaledBitmapResource(100, 150);
+    ASSERT_EQ(background.width, 950);
+    ASSERT_EQ(background.height, 720);
+    const std::vector<std::uint32_t> shown = screen(background.width, background.height);
+    std::size_t same = 0;
+    for (int y = 0; y < background.height; ++y)
+        for (int x = 0; x < background.width; ++x)
+            same += shown[std::size_t(y) * background.width + x] == (background.at(x, y) & 0xFFFFFF) ? 1 : 0;
+    EXPECT_GT(double(same) / double(shown.size()), 0.75) << "of the window shows the artwork drawn for 150 %";
+}

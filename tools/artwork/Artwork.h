@@ -25,11 +25,14 @@ inline constexpr Colour black{0, 0, 0};
 
 void drawLogo(cairo_t* cr, const Fonts& fonts, Rect area);
 
-Surface drawBackground(const Fonts& fonts);
-Surface drawSplash(const Fonts& fonts);
+// Each picture is drawn for a scale of the editor: 1 gives its own size,
+// 1.5 half as many pixels again each way. Frames of a strip are their
+// height at that scale (rounded) apart.
+Surface drawBackground(const Fonts& fonts, double scale = 1.0);
+Surface drawSplash(const Fonts& fonts, double scale = 1.0);
 // Two frames one above the other: off, then lit.
-Surface drawLedStrip();
+Surface drawLedStrip(double scale = 1.0);
 // knobFrames frames one above the other, frame 0 at the lowest position.
-Surface drawKnobStrip(bool bipolar);
+Surface drawKnobStrip(bool bipolar, double scale = 1.0);
 
 } // namespace artwork

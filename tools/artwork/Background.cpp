@@ -251,10 +251,10 @@ void drawScrew(cairo_t* cr, double x, double y)
 
 } // namespace
 
-Surface drawBackground(const Fonts& fonts)
+Surface drawBackground(const Fonts& fonts, double scale)
 {
-    Surface image = makeImage(backgroundWidth, backgroundHeight);
-    Context context = makeContext(image);
+    Surface image = makeScaledImage(backgroundWidth, backgroundHeight, scale);
+    Context context = makeScaledContext(image, scale);
     cairo_t* cr = context.get();
 
     drawChassis(cr);

@@ -25,6 +25,24 @@ Context makeContext(const Surface& surface)
     return cr;
 }
 
+int scaledLength(int length, double scale)
+{
+    return static_cast<int>(std::lround(length * scale));
+}
+
+Surface makeScaledImage(int width, int height, double scale)
+{
+    return makeImage(scaledLength(width, scale), scaledLength(height, scale));
+}
+
+Context makeScaledContext(const Surface& surface, double scale)
+{
+    Context cr = makeContext(surface);
+    if (scale != 1.0)
+        cairo_scale(cr.get(), scale, scale);
+    return cr;
+}
+
 void setColour(cairo_t* cr, Colour colour)
 {
     cairo_set_source_rgba(cr, colour.r / 255.0, colour.g / 255.0, colour.b / 255.0, colour.a);

@@ -23,6 +23,14 @@ using Context = std::unique_ptr<cairo_t, ContextDeleter>;
 Surface makeImage(int width, int height);
 Context makeContext(const Surface& surface);
 
+// A length of the editor's pixels at a scale of the editor, in device
+// pixels: rounded, halves away from zero, as the editor's kit rounds it.
+int scaledLength(int length, double scale);
+// An image for a picture of width × height editor pixels at `scale`, and a
+// context on it that draws in editor pixels.
+Surface makeScaledImage(int width, int height, double scale);
+Context makeScaledContext(const Surface& surface, double scale);
+
 struct Colour {
     int r, g, b;
     double a = 1.0;

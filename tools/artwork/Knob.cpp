@@ -99,18 +99,23 @@ void drawBody(cairo_t* cr, double angle)
 
 } // namespace
 
-Surface drawKnobStrip(bool bipolar)
+Surface drawKnobStrip(bool bipolar, double scale)
 {
     const int frameHeight = bipolar ? bipolarKnobFrameHeight : knobFrameHeight;
-    Surface strip = makeImage(knobWidth, frameHeight * knobFrames);
+    const int deviceHeight = scaledLength(frameHeight, scale);
+    const int deviceWidth = scaledLength(knobWidth, scale);
+    Surface strip = makeImage(deviceWidth, deviceHeight * knobFrames);
     Context context = makeContext(strip);
     cairo_t* cr = context.get();
     for (int frame = 0; frame < knobFrames; ++frame) {
         cairo_save(cr);
-        cairo_translate(cr, 0, frame * frameHeight);
-        cairo_rectangle(cr, 0, 0, knobWidth, frameHeight);
+        cairo_translate(cr, 0, frame * deviceHeight);
+        cairo_rectangle(cr, 0, 0, deviceWidth, deviceHeight);
         cairo_clip(cr);
-        fillRect(cr, 0, 0, knobWidth, frameHeight, palette::panel);
+        if (scale != 1.0)
+            cairo_scale(cr, scale, scale);
+        // One pixel more each way covers what the rounding of the frame adds.
+        fillRect(cr, 0, 0, knobWidth + (scale != 1.0), frameHeight + (scale != 1.0), palette::panel);
         drawScale(cr, bipolar);
         drawShadow(cr);
         drawBody(cr, pointerAngle(frame / static_cast<double>(knobFrames - 1)));

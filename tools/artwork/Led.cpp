@@ -55,17 +55,22 @@ void drawLens(cairo_t* cr, bool lit)
 
 } // namespace
 
-Surface drawLedStrip()
+Surface drawLedStrip(double scale)
 {
-    Surface strip = makeImage(ledWidth, 2 * ledFrameHeight);
+    const int frameHeight = scaledLength(ledFrameHeight, scale);
+    const int width = scaledLength(ledWidth, scale);
+    Surface strip = makeImage(width, 2 * frameHeight);
     Context context = makeContext(strip);
     cairo_t* cr = context.get();
     for (int frame = 0; frame < 2; ++frame) {
         cairo_save(cr);
-        cairo_translate(cr, 0, frame * ledFrameHeight);
-        cairo_rectangle(cr, 0, 0, ledWidth, ledFrameHeight);
+        cairo_translate(cr, 0, frame * frameHeight);
+        cairo_rectangle(cr, 0, 0, width, frameHeight);
         cairo_clip(cr);
-        fillRect(cr, 0, 0, ledWidth, ledFrameHeight, palette::panel);
+        if (scale != 1.0)
+            cairo_scale(cr, scale, scale);
+        // One pixel more each way covers what the rounding of the frame adds.
+        fillRect(cr, 0, 0, ledWidth + (scale != 1.0), ledFrameHeight + (scale != 1.0), palette::panel);
         drawBezel(cr);
         drawLens(cr, frame == 1);
         cairo_restore(cr);

@@ -37,10 +37,10 @@ void drawWaveform(cairo_t* cr)
 
 } // namespace
 
-Surface drawSplash(const Fonts& fonts)
+Surface drawSplash(const Fonts& fonts, double scale)
 {
-    Surface image = makeImage(splashWidth, splashHeight);
-    Context context = makeContext(image);
+    Surface image = makeScaledImage(splashWidth, splashHeight, scale);
+    Context context = makeScaledContext(image, scale);
     cairo_t* cr = context.get();
 
     cairo_pattern_t* paper = cairo_pattern_create_linear(0, logoBandBottom, 0, splashHeight);

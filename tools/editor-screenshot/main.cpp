@@ -1,10 +1,12 @@
 // editor-screenshot: renders Kestu's editor without a window system, showing
 // one of the factory programs, and writes the picture as a PNG file.
 //
-//   editor-screenshot [--program N] [--bank file.fxb] [--set index=value ...] [--splash] output.png
+//   editor-screenshot [--program N] [--bank file.fxb] [--set index=value ...] [--splash]
+//                     [--scale PERCENT] output.png
 //
 // --set changes a parameter of the program shown (index 0..61, value 0..1),
-// as a host or the user would.
+// as a host or the user would. --scale draws the editor at 100 (the
+// default), 125, 150, 175, 200, 250 or 300 %, as a host asking for it would.
 
 #include "editor/Editor.h"
 #include "kit/Frame.h"
@@ -50,7 +52,7 @@ int usage()
 {
     std::fprintf(stderr,
                  "usage: editor-screenshot [--program N] [--bank file.fxb] [--set index=value ...] [--splash] "
-                 "output.png\n");
+                 "[--scale PERCENT] output.png\n");
     return 2;
 }
 
@@ -62,6 +64,7 @@ int main(int argc, char** argv)
     std::string bank;
     std::string output;
     bool splash = false;
+    kit::Scale scale;
     std::vector<std::pair<int, float>> changes;
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
@@ -83,6 +86,12 @@ int main(int argc, char** argv)
             if (end == valueText || *end != '\0' || !(value >= 0.0f && value <= 1.0f))
                 return usage();
             changes.emplace_back(static_cast<int>(index), value);
+        } else if (argument == "--scale" && i + 1 < argc) {
+            char* end = nullptr;
+            const long percent = std::strtol(argv[++i], &end, 10);
+            scale = kit::Scale::ofPercent(static_cast<int>(percent));
+            if (*end != '\0' || scale.percent() != percent)
+                return usage();
         } else if (argument == "--splash") {
             splash = true;
         } else if (!argument.empty() && argument[0] != '-' && output.empty()) {
@@ -96,7 +105,7 @@ int main(int argc, char** argv)
 
     kit::headless::install();
     auto plugin = std::make_unique<kestu>(&quietHost);
-    auto* editor = new Editor(plugin.get());
+    auto* editor = new Editor(*plugin, *plugin);
     if (!bank.empty() && !plugin->loadProgram(bank, false)) {
         std::fprintf(stderr, "editor-screenshot: %s is not a bank of this plug-in\n", bank.c_str());
         return 1;
@@ -105,6 +114,7 @@ int main(int argc, char** argv)
     for (const auto& [index, value] : changes)
         plugin->setParameter(index, value);
 
+    editor->setScale(scale.factor());
     static int parent;
     if (!editor->open(&parent)) {
         std::fprintf(stderr, "editor-screenshot: the editor did not open\n");
@@ -112,7 +122,7 @@ int main(int argc, char** argv)
     }
     kit::headless::HeadlessWindow* window = kit::headless::lastWindow();
     if (splash) {
-        const kit::Rect logo = editor->control(71)->rect();
+        const kit::Rect logo = scale.toDevice(editor->control(71)->rect());
         window->click((logo.left + logo.right) / 2, (logo.top + logo.bottom) / 2);
     }
     editor->idle();

@@ -4,13 +4,15 @@
 //   glyph-atlas <font file> <output.cpp> <name>=<pixel size> ...
 //
 // Each <name> becomes kit::fonts::<name>(): the Latin-1 printable characters
-// at that FreeType pixel size (em height), hinted and anti-aliased.
+// at that FreeType pixel size (em height), hinted and anti-aliased. A size
+// may have a fraction (9 pixels at 125 % are 11.25).
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_DRIVER_H
 #include FT_MODULE_H
 
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -31,9 +33,16 @@ struct GlyphRecord {
 
 bool isPrintable(unsigned c) { return (c >= 32 && c < 127) || (c >= 160 && c <= 255); }
 
-bool emitFont(FT_Face face, const std::string& name, int pixels, std::ostream& out)
+bool setSize(FT_Face face, double pixels)
 {
-    if (FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(pixels)) != 0) {
+    if (pixels == std::floor(pixels)) return FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(pixels)) == 0;
+    // At 72 dots per inch a point is a pixel; the size is in 1/64ths.
+    return FT_Set_Char_Size(face, 0, static_cast<FT_F26Dot6>(std::lround(pixels * 64)), 72, 72) == 0;
+}
+
+bool emitFont(FT_Face face, const std::string& name, double pixels, std::ostream& out)
+{
+    if (!setSize(face, pixels)) {
         std::cerr << "glyph-atlas: cannot set pixel size " << pixels << "\n";
         return false;
     }
@@ -82,8 +91,8 @@ bool emitFont(FT_Face face, const std::string& name, int pixels, std::ostream& o
         out << "\n";
     }
     out << "};\n\n";
-    out << "const Font " << name << "Font{\"" << face->family_name << "\", " << pixels << ", " << ascent << ", "
-        << descent << ", " << name << "Glyphs, " << name << "Coverage};\n\n";
+    out << "const Font " << name << "Font{\"" << face->family_name << "\", " << std::lround(pixels) << ", "
+        << ascent << ", " << descent << ", " << name << "Glyphs, " << name << "Coverage};\n\n";
     return true;
 }
 
@@ -125,7 +134,7 @@ int main(int argc, char** argv)
             break;
         }
         const std::string name = argument.substr(0, equals);
-        const int pixels = std::atoi(argument.c_str() + equals + 1);
+        const double pixels = std::atof(argument.c_str() + equals + 1);
         if (pixels <= 0 || pixels > 64) {
             std::cerr << "glyph-atlas: bad pixel size in " << argument << "\n";
             ok = false;

@@ -1,6 +1,9 @@
 #include "PluginHost.h"
 #include "RenderedPlugin.h"
 
+#ifndef _WIN32
+#include "Lv2Plugin.h"
+#endif
 #ifdef KESTU_RENDER_CLAP
 #include "ClapPlugin.h"
 #endif
@@ -25,6 +28,16 @@ std::unique_ptr<RenderedPlugin> openPlugin(const std::string& path, double sampl
     if (endsWith(path, ".clap"))
         throw HostError(path + ": this kestu-render was built without CLAP support");
 #endif
+    std::string bare = path;
+    while (bare.size() > 1 && bare.back() == '/')
+        bare.pop_back();
+    if (bare.size() > 4 && bare.compare(bare.size() - 4, 4, ".lv2") == 0) {
+#ifdef _WIN32
+        throw HostError(path + ": LV2 bundles are opened on Linux only");
+#else
+        return std::make_unique<Lv2Plugin>(bare, sampleRate, blockSize);
+#endif
+    }
     return std::make_unique<PluginHost>(path, sampleRate, blockSize);
 }
 

@@ -156,7 +156,21 @@ std::unique_ptr<NativeWindow> openHeadlessWindow(void* parent, int width, int he
     return std::make_unique<HeadlessWindow>(parent, 0, 0, width, height, listener, nullptr);
 }
 
-void install() { setWindowFactory(&openHeadlessWindow); }
+namespace {
+
+float headlessDesktopScale = 1.0f;
+
+float desktopScaleOfHeadless(void*) { return headlessDesktopScale; }
+
+} // namespace
+
+void install()
+{
+    setWindowFactory(&openHeadlessWindow);
+    setDesktopScaleProbe(&desktopScaleOfHeadless);
+}
+
+void setDesktopScale(float scale) { headlessDesktopScale = scale; }
 
 HeadlessWindow* lastWindow() { return openWindows().empty() ? nullptr : openWindows().back(); }
 

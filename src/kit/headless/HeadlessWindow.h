@@ -93,8 +93,10 @@ private:
 
 // The headless backend's window factory.
 std::unique_ptr<NativeWindow> openHeadlessWindow(void* parent, int width, int height, WindowListener& listener);
-// Makes it the kit's window factory.
+// Makes it the kit's window factory, with a desktop of its own that scales
+// by 1.0 unless told otherwise.
 void install();
+void setDesktopScale(float scale);
 // The most recently opened top-level headless window that is still open, or null.
 HeadlessWindow* lastWindow();
 

@@ -7,4 +7,6 @@ namespace kit {
 
 std::unique_ptr<NativeWindow> openSystemWindow(void*, int, int, WindowListener&) { return nullptr; }
 
+float systemDesktopScale(void*) { return 1.0f; }
+
 } // namespace kit

@@ -117,7 +117,7 @@ TEST(EditorDialogX11, SaveProgramShowsTheDesktopDialogCentredOverTheEditorAndSav
     FakeHost host;
     kit::setWindowFactory(nullptr); // the system's windows
     auto plugin = std::make_unique<kestu>(&FakeHost::callback);
-    new Editor(plugin.get());
+    new Editor(*plugin, *plugin);
     vst::AEffect* effect = plugin->getAeffect();
     const auto idle = [&] { effect->dispatcher(effect, vst::effEditIdle, 0, 0, nullptr, 0.0f); };
     ASSERT_EQ(effect->dispatcher(effect, vst::effEditOpen, 0, 0, x->parentHandle(), 0.0f), 1);

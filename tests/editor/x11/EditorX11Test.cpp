@@ -55,7 +55,7 @@ protected:
 
         kit::setWindowFactory(nullptr); // the system's windows
         plugin = std::make_unique<kestu>(&FakeHost::callback);
-        editor = new Editor(plugin.get());
+        editor = new Editor(*plugin, *plugin);
         vst::AEffect* effect = plugin->getAeffect();
         ASSERT_EQ(effect->dispatcher(effect, vst::effEditOpen, 0, 0, x->parentHandle(), 0.0f), 1);
         editorWindow = x->embeddedWindow();
@@ -92,7 +92,7 @@ protected:
         {
             FakeHost otherHost;
             kestu other(&FakeHost::callback);
-            auto* otherEditor = new Editor(&other);
+            auto* otherEditor = new Editor(other, other);
             other.setProgram(plugin->getProgram());
             for (int index = 0; index < kestu::parameterCount; ++index)
                 other.setParameter(index, plugin->getParameter(index));

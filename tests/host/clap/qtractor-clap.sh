@@ -13,7 +13,7 @@ if ldd "$1" | grep -q 'libasan\|libtsan\|libubsan'; then
     exit 77
 fi
 here=$(cd "$(dirname "$0")" && pwd)
-session=$here/../qtractor/run-session.sh
+session=$here/qtractor-session.sh
 clap=$(readlink -f "$1")
 vst2=$(readlink -f "$2")
 keep=${3:-}

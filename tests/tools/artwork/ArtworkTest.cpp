@@ -88,6 +88,17 @@ TEST(ArtworkGenerator, RedrawsExactlyTheEmbeddedBytes)
         ASSERT_TRUE(embedded) << id;
         EXPECT_TRUE(drawn == std::vector<unsigned char>(embedded.data, embedded.data + embedded.size))
             << "bitmap " << id << " differs from the build's";
+        for (int percent : {125, 150, 175, 200, 250, 300}) {
+            const std::string suffix = std::to_string(id) + "-" + std::to_string(percent);
+            std::ifstream packedIn(folder / ("bitmap" + suffix + ".bmp.z"), std::ios::binary);
+            const std::vector<unsigned char> packed((std::istreambuf_iterator<char>(packedIn)),
+                                                    std::istreambuf_iterator<char>());
+            const std::string name = "B" + std::to_string(id) + "_" + std::to_string(percent);
+            const platform::Resource scaled = platform::findResource("SCALEDBITMAP", name.c_str());
+            ASSERT_TRUE(scaled) << name;
+            EXPECT_TRUE(packed == std::vector<unsigned char>(scaled.data, scaled.data + scaled.size))
+                << "bitmap " << suffix << " differs from the build's";
+        }
     }
     std::filesystem::remove_all(folder);
 }
@@ -293,3 +304,84 @@ TEST(BitmapDecoding, ReadsTheBareResourceFormAndRefusesDamagedData)
 }
 
 } // namespace
+
+TEST(ScaledBitmaps, EveryScaleHasTheFiveBitmapsAtItsSize)
+{
+    struct Logical {
+        int id, width, frameHeight, frames;
+    };
+    const Logical table[] = {{100, 633, 480, 1}, {101, 280, 210, 1}, {102, 36, 27, 2}, {103, 42, 36, 127},
+                             {104, 42, 37, 127}};
+    for (int percent : {125, 150, 175, 200, 250, 300}) {
+        for (const Logical& l : table) {
+            SCOPED_TRACE(testing::Message() << l.id << " at " << percent << " %");
+            const BitmapPixels b = platform::loadScaledBitmapResource(l.id, percent);
+            ASSERT_TRUE(b);
+            EXPECT_EQ(b.width, static_cast<int>(std::lround(l.width * percent / 100.0)));
+            EXPECT_EQ(b.height, l.frames * static_cast<int>(std::lround(l.frameHeight * percent / 100.0)));
+        }
+    }
+    EXPECT_FALSE(platform::loadScaledBitmapResource(100, 100));
+    EXPECT_FALSE(platform::loadScaledBitmapResource(105, 200));
+}
+
+// Frame `frame` of the 200 % knob averaged down two by two against the
+// 100 % knob's frame `against`: the mean difference in brightness.
+double halvedDifference(const BitmapPixels& unit, const BitmapPixels& doubled, int frame, int against)
+{
+    double difference = 0;
+    for (int y = 0; y < 36; ++y) {
+        for (int x = 0; x < 42; ++x) {
+            int sum = 0;
+            for (int dy = 0; dy < 2; ++dy)
+                for (int dx = 0; dx < 2; ++dx)
+                    sum += brightness(doubled.at(2 * x + dx, frame * 72 + 2 * y + dy));
+            difference += std::abs(sum / 4.0 - brightness(unit.at(x, against * 36 + y)));
+        }
+    }
+    return difference / (42 * 36);
+}
+
+TEST(ScaledBitmaps, AKnobFrameAtTwiceTheSizeIsTheSamePicture)
+{
+    const BitmapPixels& unit = bitmap(103);
+    const BitmapPixels doubled = platform::loadScaledBitmapResource(103, 200);
+    ASSERT_TRUE(doubled);
+    for (int frame : {0, 40, 63, 126}) {
+        const int neighbour = frame == 126 ? 125 : frame + 1;
+        // Closer to its own frame than to the next one: the frames are in step.
+        EXPECT_LT(halvedDifference(unit, doubled, frame, frame), halvedDifference(unit, doubled, frame, neighbour))
+            << "frame " << frame;
+    }
+}
+
+TEST(ScaledBitmaps, DamagedPacksAreRefused)
+{
+    const platform::Resource packed = platform::findResource("SCALEDBITMAP", "B102_150");
+    ASSERT_TRUE(packed);
+    const std::vector<unsigned char> good(packed.data, packed.data + packed.size);
+    constexpr std::size_t limit = 1u << 20;
+    ASSERT_FALSE(platform::unpackResource(good.data(), good.size(), limit).empty());
+
+    auto withSize = [&good](std::uint32_t size) {
+        std::vector<unsigned char> bytes = good;
+        for (int i = 0; i < 4; ++i)
+            bytes[static_cast<std::size_t>(i)] = static_cast<unsigned char>(size >> (8 * i));
+        return bytes;
+    };
+    const std::uint32_t size = good[0] | good[1] << 8 | good[2] << 16 | static_cast<std::uint32_t>(good[3]) << 24;
+    std::vector<unsigned char> flipped = good;
+    flipped[good.size() / 2] ^= 0x5a;
+    const std::pair<const char*, std::vector<unsigned char>> cases[] = {
+        {"cut short", std::vector<unsigned char>(good.begin(), good.begin() + static_cast<long>(good.size() / 2))},
+        {"size one too large", withSize(size + 1)},
+        {"size one too small", withSize(size - 1)},
+        {"size zero", withSize(0)},
+        {"size beyond the limit", withSize(0xffffffffu)},
+        {"a byte changed", flipped},
+        {"only the size", std::vector<unsigned char>(good.begin(), good.begin() + 4)},
+    };
+    for (const auto& [name, bytes] : cases)
+        EXPECT_TRUE(platform::unpackResource(bytes.data(), bytes.size(), limit).empty()) << name;
+    EXPECT_TRUE(platform::unpackResource(nullptr, 0, limit).empty());
+}

@@ -5,8 +5,9 @@
 
 namespace platform {
 
-// The bitmaps are embedded as bitmap files under type "BITMAP" and their
-// number as the name.
+// The bitmaps are resources of type "BITMAP" named by their number. Linux
+// builds embed them as bitmap files; on Windows the resource compiler keeps
+// them without their file header. The decoder reads both forms.
 BitmapPixels loadBitmapResource(int id)
 {
     const std::string name = std::to_string(id);

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <vector>
+
+// The X11 windows inside a parent window, so the window the editor just
+// made there can be told to the host, which looks at its size.
+class ChildWindows {
+public:
+    explicit ChildWindows(unsigned long parent);
+    // A child that was not there before, or the parent itself when none is.
+    unsigned long newChild(unsigned long parent) const;
+
+    // The size a window has on the server; false when it cannot be read.
+    static bool sizeOf(unsigned long window, int& width, int& height);
+
+private:
+    std::vector<unsigned long> children;
+};

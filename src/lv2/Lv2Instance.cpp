@@ -1,0 +1,269 @@
+#include "lv2/Lv2Instance.h"
+
+#include "lv2/Features.h"
+#include "plugin/EditorFactory.h"
+
+#include <lv2/atom/util.h>
+#include <lv2/options/options.h>
+#include <lv2/urid/urid.h>
+
+#include <cmath>
+#include <cstring>
+#include <new>
+
+namespace {
+
+using lv2port::feature;
+
+// The synth asks nothing of its block size beyond a buffer length; this one
+// holds a host that announces none until it does.
+constexpr int unannouncedBlockSize = 1024;
+
+} // namespace
+
+Lv2Instance* Lv2Instance::create(double sampleRate, const LV2_Feature* const* features)
+{
+    const auto* map = static_cast<const LV2_URID_Map*>(feature(features, LV2_URID__map));
+    if (map == nullptr)
+        return nullptr;
+    try {
+        auto* instance = new Lv2Instance(*map, sampleRate);
+        instance->readOptions(features);
+        return instance;
+    } catch (...) {
+        // Nothing may escape into the host.
+        return nullptr;
+    }
+}
+
+Lv2Instance::Lv2Instance(const LV2_URID_Map& map, double sampleRate) : urids(map), rate(sampleRate)
+{
+    plugin = std::make_unique<kestu>(&Lv2Instance::hostCallback);
+    plugin->getAeffect()->user = this;
+    try {
+        attachEditor(*plugin);
+    } catch (...) {
+        // Without an editor the host shows its own controls; the synth still plays.
+    }
+    plugin->setSampleRate(static_cast<float>(sampleRate));
+    plugin->setBlockSize(unannouncedBlockSize);
+    for (int i = 0; i < parameters::count; ++i)
+        if (lv2port::hasPort(i))
+            portValues[lv2port::portOf(i) - lv2port::firstParameter] = plugin->getParameter(i);
+}
+
+Lv2Instance::~Lv2Instance()
+{
+    if (plugin != nullptr)
+        plugin->getAeffect()->user = nullptr;
+}
+
+void Lv2Instance::readOptions(const LV2_Feature* const* features)
+{
+    const auto* options = static_cast<const LV2_Options_Option*>(feature(features, LV2_OPTIONS__options));
+    int maximum = 0;
+    int nominal = 0;
+    for (; options != nullptr && options->key != 0; ++options) {
+        if (options->context != LV2_OPTIONS_INSTANCE || options->value == nullptr)
+            continue;
+        if (options->type == urids.atomInt && options->size == sizeof(std::int32_t)) {
+            const std::int32_t value = *static_cast<const std::int32_t*>(options->value);
+            if (options->key == urids.maxBlockLength)
+                maximum = value;
+            else if (options->key == urids.nominalBlockLength)
+                nominal = value;
+        } else if (options->key == urids.sampleRate && options->type == urids.atomFloat &&
+                   options->size == sizeof(float)) {
+            // The synth keeps its rate when this one is out of its range.
+            plugin->setSampleRate(*static_cast<const float*>(options->value));
+        }
+    }
+    // Blocks longer than the announced size are still rendered, in pieces.
+    const int announced = nominal > 0 ? nominal : maximum;
+    if (announced > 0)
+        plugin->setBlockSize(announced);
+}
+
+float Lv2Instance::lastPortValue(int parameter) const
+{
+    return lv2port::hasPort(parameter) ? portValues[lv2port::portOf(parameter) - lv2port::firstParameter] : 0.0f;
+}
+
+void Lv2Instance::connectPort(std::uint32_t port, void* data)
+{
+    if (port == lv2port::midiIn)
+        midiPort = data;
+    else if (port == lv2port::audioLeft)
+        outputs[0] = static_cast<float*>(data);
+    else if (port == lv2port::audioRight)
+        outputs[1] = static_cast<float*>(data);
+    else if (port < lv2port::portCount)
+        controlPorts[port - lv2port::firstParameter] = static_cast<const float*>(data);
+}
+
+void Lv2Instance::activate()
+{
+    plugin->resume();
+    plugin->startProcess();
+}
+
+void Lv2Instance::deactivate()
+{
+    plugin->stopProcess();
+    plugin->suspend();
+}
+
+void Lv2Instance::applyPortChanges()
+{
+    for (std::uint32_t slot = 0; slot < controlPorts.size(); ++slot) {
+        const float* port = controlPorts[slot];
+        if (port == nullptr)
+            continue;
+        const float value = *port;
+        // Bitwise, so a NaN the host sends is seen once rather than forever.
+        if (std::memcmp(&value, &portValues[slot], sizeof value) == 0)
+            continue;
+        portValues[slot] = value;
+        if (!adoptPortsAsTheyAre)
+            plugin->setParameter(lv2port::parameterOf(slot + lv2port::firstParameter), value);
+    }
+    adoptPortsAsTheyAre = false;
+}
+
+void Lv2Instance::renderStretch(std::uint32_t from, std::uint32_t to)
+{
+    if (!midi.empty())
+        plugin->processEvents(midi.events());
+    midi.clear();
+    if (to <= from)
+        return;
+    float* stretch[2] = {outputs[0] + from, outputs[1] + from};
+    plugin->processReplacing(nullptr, stretch, static_cast<vst::VstInt32>(to - from));
+}
+
+void Lv2Instance::run(std::uint32_t frames)
+{
+    applyPortChanges();
+    // One buffer for both sides still gets the voice once; none gets nothing.
+    if (outputs[0] == nullptr)
+        outputs[0] = outputs[1];
+    if (outputs[1] == nullptr)
+        outputs[1] = outputs[0];
+    if (outputs[0] == nullptr)
+        return;
+
+    midi.clear();
+    std::uint32_t stretchStart = 0;
+    const auto* sequence = static_cast<const LV2_Atom_Sequence*>(midiPort);
+    if (sequence != nullptr && sequence->atom.type == urids.atomSequence) {
+        // Hosts fill the unit field loosely (Ardour 7 puts a URID of its own
+        // there); only beats are something other than frames.
+        const bool inFrames = sequence->body.unit != urids.atomBeatTime;
+        LV2_ATOM_SEQUENCE_FOREACH(sequence, event)
+        {
+            if (event->body.type != urids.midiEvent)
+                continue;
+            std::int64_t frame = inFrames ? event->time.frames : 0;
+            if (frame < stretchStart)
+                frame = stretchStart;
+            if (frame >= frames)
+                frame = frames > 0 ? frames - 1 : 0;
+            // A list that fills up is played up to this event, then refilled.
+            if (midi.full()) {
+                renderStretch(stretchStart, static_cast<std::uint32_t>(frame));
+                stretchStart = static_cast<std::uint32_t>(frame);
+            }
+            midi.add(static_cast<int>(frame - stretchStart), reinterpret_cast<const std::uint8_t*>(event + 1),
+                     event->body.size);
+        }
+    }
+    renderStretch(stretchStart, frames);
+}
+
+LV2_State_Status Lv2Instance::save(LV2_State_Store_Function store, LV2_State_Handle handle)
+{
+    void* chunk = nullptr;
+    const vst::VstInt32 size = plugin->getChunk(&chunk, false);
+    if (size <= 0 || chunk == nullptr)
+        return LV2_STATE_ERR_UNKNOWN;
+    return store(handle, urids.stateChunk, chunk, static_cast<std::size_t>(size), urids.atomChunk,
+                 LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE);
+}
+
+LV2_State_Status Lv2Instance::restore(LV2_State_Retrieve_Function retrieve, LV2_State_Handle handle)
+{
+    // A session's state holds every program; a preset holds one.
+    bool isPreset = false;
+    std::size_t size = 0;
+    std::uint32_t type = 0;
+    std::uint32_t flags = 0;
+    const void* chunk = retrieve(handle, urids.stateChunk, &size, &type, &flags);
+    if (chunk == nullptr) {
+        chunk = retrieve(handle, urids.programChunk, &size, &type, &flags);
+        isPreset = true;
+    }
+    if (chunk == nullptr)
+        return LV2_STATE_ERR_NO_PROPERTY;
+    if (type != urids.atomChunk || size == 0 || size > 0x7fffffff)
+        return LV2_STATE_ERR_BAD_TYPE;
+    // The synth reads the block in place and keeps nothing of it.
+    if (plugin->setChunk(const_cast<void*>(chunk), static_cast<vst::VstInt32>(size), isPreset) != 1)
+        return LV2_STATE_ERR_UNKNOWN;
+    adoptPortsAsTheyAre = true;
+    return LV2_STATE_SUCCESS;
+}
+
+vst::VstIntPtr VST_CALL Lv2Instance::hostCallback(vst::AEffect* effect, vst::VstInt32 opcode, vst::VstInt32 index,
+                                                 vst::VstIntPtr value, void*, float opt)
+{
+    // The synth's constructor asks before the instance could register itself.
+    auto* instance = effect != nullptr ? static_cast<Lv2Instance*>(effect->user) : nullptr;
+    switch (opcode) {
+    case vst::audioMasterVersion:
+        return 2400;
+    case vst::audioMasterWantMidi:
+        return 1;
+    default:
+        return instance != nullptr ? instance->answerHost(opcode, index, value, opt) : 0;
+    }
+}
+
+void Lv2Instance::attachUi(EditorLink* ui)
+{
+    uiThread.store(std::this_thread::get_id(), std::memory_order_relaxed);
+    attachedUi.store(ui, std::memory_order_release);
+}
+
+void Lv2Instance::detachUi()
+{
+    attachedUi.store(nullptr, std::memory_order_release);
+    uiThread.store(std::thread::id{}, std::memory_order_relaxed);
+}
+
+vst::VstIntPtr Lv2Instance::answerHost(vst::VstInt32 opcode, vst::VstInt32 index, vst::VstIntPtr value, float)
+{
+    EditorLink* ui = nullptr;
+    if (uiThread.load(std::memory_order_relaxed) == std::this_thread::get_id())
+        ui = attachedUi.load(std::memory_order_acquire);
+    switch (opcode) {
+    case vst::audioMasterGetSampleRate:
+        return static_cast<vst::VstIntPtr>(rate);
+    case vst::audioMasterAutomate:
+        if (ui != nullptr)
+            ui->parameterEdited(index);
+        return 1;
+    case vst::audioMasterBeginEdit:
+    case vst::audioMasterEndEdit:
+        if (ui != nullptr)
+            ui->gesture(index, opcode == vst::audioMasterBeginEdit);
+        return 1;
+    case vst::audioMasterSizeWindow:
+        return ui != nullptr && ui->resize(index, static_cast<int>(value)) ? 1 : 0;
+    case vst::audioMasterUpdateDisplay:
+        // The editor's idle compares every value and passes on what moved.
+        return 1;
+    default:
+        // No idle calls: a MIDI program change is carried out at once.
+        return 0;
+    }
+}
