@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <set>
 #include <vector>
@@ -46,10 +47,25 @@ std::vector<std::uint32_t> screen(HWND window)
     return pixels;
 }
 
-// Two of them fit one above the other on the 1280x1024 test display.
-HWND hostWindow(int y)
+// Two of them fit side by side at the top of the 1280x1024 test display,
+// clear of what wine may show at its bottom in a fresh prefix.
+// Kept for a look when the pictures differ.
+void writePicture(const char* path, const std::vector<std::uint32_t>& pixels)
 {
-    return CreateWindowExA(0, "STATIC", "host", WS_POPUP | WS_VISIBLE, 20, y, editorWidth, editorHeight, nullptr,
+    if (std::FILE* file = std::fopen(path, "wb")) {
+        std::fprintf(file, "P6\n%d %d\n255\n", editorWidth, editorHeight);
+        for (const std::uint32_t p : pixels) {
+            const unsigned char rgb[3] = {static_cast<unsigned char>(p >> 16), static_cast<unsigned char>(p >> 8),
+                                          static_cast<unsigned char>(p)};
+            std::fwrite(rgb, 1, 3, file);
+        }
+        std::fclose(file);
+    }
+}
+
+HWND hostWindow(int x)
+{
+    return CreateWindowExA(0, "STATIC", "host", WS_POPUP | WS_VISIBLE, x, 0, editorWidth, editorHeight, nullptr,
                            nullptr, nullptr, nullptr);
 }
 
@@ -73,7 +89,7 @@ protected:
         ASSERT_NE(plugin->plugin, nullptr);
         gui = plugin->extension<clap_plugin_gui_t>(CLAP_EXT_GUI);
         ASSERT_NE(gui, nullptr);
-        host = hostWindow(20);
+        host = hostWindow(0);
         ASSERT_NE(host, nullptr);
     }
     void TearDown() override
@@ -103,6 +119,8 @@ protected:
 
 } // namespace
 
+// The two editors are shown one after the other in the same place: wine's
+// screen may be no larger than 1024 x 768, too small for both at once.
 TEST_F(ClapEditorHostTest, ShowsKestuDllsEditorPixels)
 {
     HWND editor = openEditor();
@@ -113,24 +131,49 @@ TEST_F(ClapEditorHostTest, ShowsKestuDllsEditorPixels)
     EXPECT_EQ(width, 633u);
     EXPECT_EQ(height, 480u);
 
+    // The CLAP editor's picture, once the artwork is drawn and holds still.
+    std::vector<std::uint32_t> shown;
+    bool settled = false;
+    for (int round = 0; round < 100 && !settled; ++round) {
+        pumpMessages();
+        plugin->idle();
+        Sleep(20);
+        const std::vector<std::uint32_t> now = screen(editor);
+        // Two blank windows would match too: the artwork must be there.
+        settled = now == shown && std::set<std::uint32_t>(now.begin(), now.end()).size() > 16;
+        shown = now;
+    }
+    ASSERT_TRUE(settled) << "the CLAP editor did not draw its artwork";
+    gui->destroy(plugin->plugin);
+    ShowWindow(host, SW_HIDE);
+
     claptest::Vst2Reference vst2(claptest::builtLibrary(KESTU_VST2_LIBRARY));
     ASSERT_TRUE(vst2.ok());
-    HWND otherHost = hostWindow(520);
+    HWND otherHost = hostWindow(0);
     ASSERT_NE(vst2.dispatch(vst::effEditOpen, 0, 0, otherHost), 0);
     HWND otherEditor = GetWindow(otherHost, GW_CHILD);
     ASSERT_NE(otherEditor, nullptr);
-
     bool same = false;
+    std::size_t differing = 0;
+    std::size_t first = 0;
+    std::vector<std::uint32_t> expected;
     for (int round = 0; round < 100 && !same; ++round) {
         pumpMessages();
-        plugin->idle();
         vst2.dispatch(vst::effEditIdle);
         Sleep(20);
-        const std::vector<std::uint32_t> shown = screen(editor);
-        // Two blank windows would match too: the artwork must be there.
-        same = shown == screen(otherEditor) && std::set<std::uint32_t>(shown.begin(), shown.end()).size() > 16;
+        expected = screen(otherEditor);
+        differing = 0;
+        for (std::size_t i = 0; i < shown.size(); ++i)
+            if (shown[i] != expected[i] && differing++ == 0)
+                first = i;
+        same = differing == 0;
     }
-    EXPECT_TRUE(same);
+    if (!same) {
+        writePicture("clap-editor.ppm", shown);
+        writePicture("vst2-editor.ppm", expected);
+    }
+    EXPECT_TRUE(same) << differing << " pixels differ, the first at " << first % editorWidth << ","
+                      << first / editorWidth;
     vst2.dispatch(vst::effEditClose);
     DestroyWindow(otherHost);
 }
