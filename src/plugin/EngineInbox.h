@@ -39,10 +39,17 @@ public:
 
     float value(int index) const { return latest[index].load(std::memory_order_relaxed); }
 
-    // The engine's side.
-    std::uint64_t takeChanged() { return changed.exchange(0, std::memory_order_acquire); }
+    // The engine's side, once or twice a block: a plain load first, so a
+    // block with nothing handed over writes no shared line.
+    std::uint64_t takeChanged()
+    {
+        return changed.load(std::memory_order_relaxed) != 0 ? changed.exchange(0, std::memory_order_acquire) : 0;
+    }
     std::uint32_t selections() const { return programSelections.load(std::memory_order_acquire); }
-    bool takeSilence() { return silence.exchange(false, std::memory_order_acquire); }
+    bool takeSilence()
+    {
+        return silence.load(std::memory_order_relaxed) && silence.exchange(false, std::memory_order_acquire);
+    }
 
 private:
     static_assert(parameters::count <= 64, "one mark per parameter in one word");

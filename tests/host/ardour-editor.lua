@@ -9,7 +9,7 @@ if not session_dir or session_dir == "" then error ("missing KESTU_SESSION", 0) 
 
 if not create_session (session_dir, "editor", 48000) then error ("could not create the session", 0) end
 
--- KESTU_PLUGIN_TYPE: LXVST (the default) or LV2.
+-- KESTU_PLUGIN_TYPE: LXVST (the default), LV2 or VST3.
 local plugin_type = os.getenv ("KESTU_PLUGIN_TYPE") or "LXVST"
 local info
 for p in ARDOUR.LuaAPI.list_plugins ():iter () do

@@ -4,7 +4,7 @@
 # pixels as editor-screenshot draws headless for the same program, and again
 # after a Ctrl+click on the resonance knob and a click on the "osc 2" switch
 # sent as real input.
-#   ardour-editor.sh <Kestu.so or Kestu.lv2> <editor-screenshot> [folder to keep the pictures in]
+#   ardour-editor.sh <Kestu.so, Kestu.lv2 or Kestu.vst3> <editor-screenshot> [folder to keep the pictures in]
 # Exit code 77: a program this needs is not installed.
 set -eu
 scanner=/usr/lib/ardour7/ardour-vst-scanner
@@ -17,6 +17,7 @@ for program in xvfb-run xdotool xwininfo xwd python3; do
 done
 binary=$1
 [ -d "$1" ] && binary="$1/Kestu.so"
+case $1 in *.vst3|*.vst3/) binary="$1/Contents/x86_64-linux/Kestu.so" ;; esac
 if ldd "$binary" | grep -q 'libasan\|libtsan'; then
     echo "Ardour's GUI cannot run with a sanitizer's runtime preloaded"
     exit 77
@@ -32,7 +33,19 @@ trap '[ -n "${KESTU_KEEP_SCRATCH:-}" ] || rm -rf "$scratch"' EXIT INT TERM
 
 preload=$(ldd "$binary" | awk '/libubsan/ {print $3}' | tr '\n' ':')
 . "$here/ardour-home.sh"
-if [ -d "$library" ]; then
+if [ "${library%.vst3}" != "$library" ]; then
+    # VST 3: Ardour finds bundles below the folders of VST3_PATH, from its
+    # scanner's cache, which must be newer than the library.
+    mkdir -p "$scratch/vst3"
+    cp -r "$library" "$scratch/vst3/"
+    library="$scratch/vst3/$(basename "$library")"
+    binary="$library/Contents/x86_64-linux/Kestu.so"
+    export VST3_PATH="$scratch/vst3" KESTU_PLUGIN_TYPE=VST3
+    LD_LIBRARY_PATH=/usr/lib/ardour7 LD_PRELOAD="$preload" /usr/lib/ardour7/ardour-vst3-scanner -f "$library" </dev/null
+    record="$XDG_CACHE_HOME/ardour7/vst/$(printf '%s' "$binary" | sha1sum | cut -d' ' -f1).v3i"
+    [ -f "$record" ] || { echo "no scan record at $record" >&2; exit 1; }
+    touch -d "@$(( $(stat -c %Y "$binary") + 2 ))" "$record"
+elif [ -d "$library" ]; then
     # LV2: lilv finds the bundle on LV2_PATH at every start; no scan, no cache.
     mkdir -p "$scratch/lv2"
     cp -r "$library" "$scratch/lv2/"

@@ -38,7 +38,7 @@ end
 if not AudioEngine:set_backend ("None (Dummy)", "", "") then error ("no Dummy backend", 0) end
 if not create_session (session_dir, "render", rate) then error ("could not create the session", 0) end
 
--- KESTU_PLUGIN_TYPE: LXVST (the default) or LV2.
+-- KESTU_PLUGIN_TYPE: LXVST (the default), LV2 or VST3.
 local plugin_type = os.getenv ("KESTU_PLUGIN_TYPE") or "LXVST"
 local info
 for p in ARDOUR.LuaAPI.list_plugins ():iter () do

@@ -1,5 +1,8 @@
 #include "PluginHost.h"
 #include "RenderedPlugin.h"
+#ifdef KESTU_RENDER_VST3
+#include "Vst3Plugin.h"
+#endif
 
 #ifndef _WIN32
 #include "Lv2Plugin.h"
@@ -29,8 +32,12 @@ std::unique_ptr<RenderedPlugin> openPlugin(const std::string& path, double sampl
         throw HostError(path + ": this kestu-render was built without CLAP support");
 #endif
     std::string bare = path;
-    while (bare.size() > 1 && bare.back() == '/')
+    while (bare.size() > 1 && (bare.back() == '/' || bare.back() == '\\'))
         bare.pop_back();
+#ifdef KESTU_RENDER_VST3
+    if (bare.size() > 5 && bare.compare(bare.size() - 5, 5, ".vst3") == 0)
+        return std::make_unique<Vst3Plugin>(bare, sampleRate, blockSize);
+#endif
     if (bare.size() > 4 && bare.compare(bare.size() - 4, 4, ".lv2") == 0) {
 #ifdef _WIN32
         throw HostError(path + ": LV2 bundles are opened on Linux only");
