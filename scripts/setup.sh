@@ -17,7 +17,8 @@ packages="cmake ninja-build g++ pkg-config libcairo2-dev libfreetype-dev fonts-l
 packages="$packages zlib1g-dev"
 # LV2: the format's headers for Kestu.lv2, lilv for kestu-render's LV2 host.
 packages="$packages lv2-dev liblilv-dev"
-# dpf-source holds the VST 3 interface headers ("travesty") the VST 3 build uses in place.
+# dpf-source installs the CLAP headers Kestu.clap is built against and the VST 3
+# interface headers ("travesty") the VST 3 build uses in place, on Linux and Windows.
 packages="$packages dpf-source"
 if [ "${1:-}" = "--tests" ]; then
     packages="$packages libsndfile1-dev googletest libgtest-dev libbenchmark-dev g++-multilib ardour python3 amsynth dpf-plugins-vst clang libclang-rt-14-dev xvfb xauth libxtst-dev xdotool x11-utils x11-apps zenity"
@@ -28,6 +29,10 @@ fi
 if [ "${1:-}" = "--tests" ]; then
     # Kestu.lv2 checked by lv2_validate (lv2-dev with sordi), lv2info and jalv on JACK's dummy driver.
     packages="$packages lilv-utils sordi jalv jackd2 libjack-jackd2-dev"
+fi
+if [ "${1:-}" = "--tests" ]; then
+    # The CLAP test in Qtractor also measures the master out with SoX.
+    packages="$packages sox"
 fi
 if [ "${1:-}" = "--windows" ] || [ "${1:-}" = "--windows-tests" ]; then
     packages="$packages g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix binutils-mingw-w64-i686 binutils-mingw-w64-x86-64 googletest"

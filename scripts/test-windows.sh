@@ -3,8 +3,9 @@
 #   - the unit suites cross-built for 32- and 64-bit x86 (ctest -L windows),
 #     the file dialogs (label windows-display) on an Xvfb display;
 #   - kestu-render.exe renders the demo song through Kestu.dll and through
-#     Kestu.vst3, and each WAV must be bit-identical to the Linux render of
-#     the same song in the same format;
+#     Kestu.clap and through Kestu.vst3, and each WAV must be bit-identical
+#     to the Linux render of the same song in the same format (Kestu.clap's
+#     to Kestu.so's);
 #   - the plug-in's settings are in the wine prefix's registry (user.reg)
 #     as the values and types the plug-in wrote.
 # Everything runs in a fresh wine prefix of its own, without a display.
@@ -66,6 +67,13 @@ for target in win32:i686:wine win64:x86_64:wine64; do
         echo "$folder: the render is bit-identical to the Linux one"
     else
         echo "$folder: the render differs from the Linux one" >&2
+        status=1
+    fi
+    if "$wine" "$folder/kestu-render.exe" "$folder/Kestu.clap" "$demo" -o "$prefix/$folder-clap.wav" --quiet &&
+        cmp "$prefix/$folder-clap.wav" "$prefix/linux.wav"; then
+        echo "$folder: the render through Kestu.clap is bit-identical to the Linux one"
+    else
+        echo "$folder: the render through Kestu.clap differs from the Linux one" >&2
         status=1
     fi
     if "$wine" "$folder/kestu-render.exe" "$folder/Kestu.vst3" "$demo" -o "$prefix/$folder-vst3.wav" --quiet &&

@@ -10,7 +10,10 @@ namespace render {
 const char* const kUsage =
     "usage: kestu-render PLUGIN.so INPUT.mid -o OUTPUT.wav [options]\n"
     "\n"
-    "Plays a standard MIDI file through a VST 2.x plug-in and writes a WAV file.\n"
+    "Plays a standard MIDI file through a VST 2.x plug-in, or a CLAP plug-in\n"
+    "when PLUGIN ends in .clap, and writes a WAV file. For a CLAP plug-in,\n"
+    "--program sends a MIDI program change and --param's 0..1 spans the\n"
+    "parameter's range.\n"
     "\n"
     "options:\n"
     "  -o, --output FILE     WAV file to write (required)\n"

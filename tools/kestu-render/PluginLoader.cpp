@@ -7,11 +7,30 @@
 #ifndef _WIN32
 #include "Lv2Plugin.h"
 #endif
+#ifdef KESTU_RENDER_CLAP
+#include "ClapPlugin.h"
+#endif
 
 namespace render {
 
+namespace {
+
+bool endsWith(const std::string& text, const std::string& ending)
+{
+    return text.size() >= ending.size() && text.compare(text.size() - ending.size(), ending.size(), ending) == 0;
+}
+
+} // namespace
+
 std::unique_ptr<RenderedPlugin> openPlugin(const std::string& path, double sampleRate, int blockSize)
 {
+#ifdef KESTU_RENDER_CLAP
+    if (endsWith(path, ".clap"))
+        return std::make_unique<ClapPlugin>(path, sampleRate, blockSize);
+#else
+    if (endsWith(path, ".clap"))
+        throw HostError(path + ": this kestu-render was built without CLAP support");
+#endif
     std::string bare = path;
     while (bare.size() > 1 && (bare.back() == '/' || bare.back() == '\\'))
         bare.pop_back();

@@ -1,0 +1,62 @@
+// The host's saved state is the synth's chunk, exactly as VST 2.x hosts keep it.
+
+#include "clap/ClapPlugin.h"
+
+#include "plugin/kestu.h"
+
+#include <cstddef>
+
+namespace {
+
+// Far beyond any chunk of 64 programs: a stream longer than this is no state of ours.
+constexpr std::size_t maximumStateBytes = 16 * 1024 * 1024;
+
+} // namespace
+
+bool ClapPlugin::save(const clap_ostream_t* stream)
+{
+    KESTU_CLAP_MAIN_THREAD();
+    if (stream == nullptr || stream->write == nullptr)
+        return false;
+    void* data = nullptr;
+    const vst::VstInt32 size = synth->getChunk(&data, false);
+    if (size <= 0 || data == nullptr)
+        return false;
+    const auto* bytes = static_cast<const char*>(data);
+    std::size_t written = 0;
+    while (written < static_cast<std::size_t>(size)) {
+        const std::int64_t step = stream->write(stream, bytes + written, static_cast<std::uint64_t>(size) - written);
+        if (step <= 0)
+            return false;
+        written += static_cast<std::size_t>(step);
+    }
+    return true;
+}
+
+bool ClapPlugin::load(const clap_istream_t* stream)
+{
+    KESTU_CLAP_MAIN_THREAD();
+    if (stream == nullptr || stream->read == nullptr)
+        return false;
+    loadedState.clear();
+    char buffer[4096];
+    for (;;) {
+        const std::int64_t step = stream->read(stream, buffer, sizeof buffer);
+        if (step == 0)
+            break;
+        if (step < 0 || static_cast<std::uint64_t>(step) > sizeof buffer ||
+            loadedState.size() + static_cast<std::size_t>(step) > maximumStateBytes)
+            return false;
+        loadedState.insert(loadedState.end(), buffer, buffer + step);
+    }
+    if (loadedState.empty())
+        return false;
+    // The synth checks the chunk and takes all of it or none of it.
+    const bool taken =
+        synth->setChunk(loadedState.data(), static_cast<vst::VstInt32>(loadedState.size()), false) == 1;
+    loadedState.clear();
+    loadedState.shrink_to_fit();
+    if (taken && hostParams != nullptr)
+        hostParams->rescan(host, CLAP_PARAM_RESCAN_VALUES);
+    return taken;
+}
