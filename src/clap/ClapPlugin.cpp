@@ -210,8 +210,9 @@ vst::VstIntPtr ClapPlugin::answer(vst::VstInt32 opcode, vst::VstInt32 index, vst
         host->request_callback(host);
         return 1;
     case vst::audioMasterNeedIdle:
-        // Program changes by MIDI wait for the idle only when the host's timer gives one.
-        return timerRegistered ? 1 : 0;
+        // MIDI program changes take effect in the block that holds them, as
+        // in the other formats; the synth hands them to its audio thread safely.
+        return 0;
     case vst::audioMasterWantMidi:
         return 1;
     case vst::audioMasterSizeWindow:

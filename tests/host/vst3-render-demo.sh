@@ -1,10 +1,7 @@
 #!/bin/sh
 # kestu-render plays the demo song through Kestu.vst3 and through Kestu.so.
-# The two WAVs are the same sample for sample up to the block that holds the
-# song's program change: the VST 3 render changes program there, as the synth
-# does for a host without idle calls, while the VST 2.x plug-in waits for the
-# renderer's next idle call (it asks for them and defers MIDI program changes
-# to them), at most 20 ms on.
+# The two WAVs are the same sample for sample, the song's program change
+# included: both formats take it in the block that holds it.
 #   vst3-render-demo.sh <kestu-render> <Kestu.vst3> <Kestu.so> <demo.mid>
 set -eu
 command -v python3 >/dev/null || { echo "python3 is not installed"; exit 77; }
@@ -19,16 +16,11 @@ def samples(path):
     at = data.index(b"data") + 8
     return struct.unpack("<%df" % ((len(data) - at) // 4), data[at:])
 a, b = samples(sys.argv[1]), samples(sys.argv[2])
-rate = 44100
-# The song's program change: tick 9570 at 480 ticks a beat and 120 beats a minute.
-change = 9570 / 960 * rate
 first = next((i for i, (p, q) in enumerate(zip(a, b)) if p != q), None)
 peak = max(abs(v) for v in a)
-print(f"{len(a) // 2} frames, peak {peak:.3f}; first differing frame: {first // 2 if first is not None else 'none'}"
-      f" (the program change is at frame {change:.0f})")
+print(f"{len(a) // 2} frames, peak {peak:.3f}; first differing frame: {first // 2 if first is not None else 'none'}")
 if len(a) != len(b) or peak < 0.01:
     sys.exit("the renders differ in length, or the VST 3 one is silent")
-block = 512  # the renderer's default
-if first is not None and not (change - block <= first // 2 <= change + 0.021 * rate):
-    sys.exit("the renders part before the program change, or long after it")
+if first is not None:
+    sys.exit("the renders differ")
 PY

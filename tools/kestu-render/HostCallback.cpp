@@ -62,8 +62,13 @@ vst::VstIntPtr VST_CALL hostCallback(vst::AEffect* effect, vst::VstInt32 opcode,
         return 1000;
     case vst::audioMasterGetTime:
         return 0; // no transport: no time info
-    case vst::audioMasterWantMidi:
     case vst::audioMasterNeedIdle:
+        // Offline, nobody waits on the user-interface thread: a synth may
+        // carry out MIDI program changes in the block that holds them, as it
+        // does in formats without idle calls, so every format renders alike.
+        // The idle calls still come for plug-ins that do other work there.
+        return 0;
+    case vst::audioMasterWantMidi:
     case vst::audioMasterUpdateDisplay:
     case vst::audioMasterAutomate:
         return 1;

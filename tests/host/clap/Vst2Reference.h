@@ -129,14 +129,14 @@ public:
     std::vector<float> left, right;
 
 private:
-    // Answers as kestu-render and most hosts do: a 2.4 host that idles.
+    // Answers as kestu-render does: a 2.4 host that needs no idle, so MIDI
+    // program changes take effect in their block, as through CLAP.
     static vst::VstIntPtr VST_CALL callback(vst::AEffect*, vst::VstInt32 opcode, vst::VstInt32, vst::VstIntPtr, void*, float)
     {
         switch (opcode) {
         case vst::audioMasterVersion:
             return 2400;
         case vst::audioMasterWantMidi:
-        case vst::audioMasterNeedIdle:
         case vst::audioMasterUpdateDisplay:
         case vst::audioMasterAutomate:
             return 1;
