@@ -95,8 +95,7 @@ const clap_plugin_gui_t gui{
     },
     [](const clap_plugin_t* plugin, const char* api, bool floating) { return self(plugin)->guiCreate(api, floating); },
     [](const clap_plugin_t* plugin) { self(plugin)->guiDestroy(); },
-    // The editor draws at one scale until it learns to scale itself.
-    [](const clap_plugin_t*, double) { return false; },
+    [](const clap_plugin_t* plugin, double scale) { return self(plugin)->guiSetScale(scale); },
     [](const clap_plugin_t* plugin, std::uint32_t* width, std::uint32_t* height) {
         return width != nullptr && height != nullptr && self(plugin)->guiSize(*width, *height);
     },

@@ -46,6 +46,18 @@ void ClapPlugin::closeEditorWindow()
     editorOpen = false;
 }
 
+// The host's scale goes where every format's goes; the size the host asks for
+// next, and the open window (rebuilt at its next idle), follow it.
+bool ClapPlugin::guiSetScale(double scale)
+{
+    KESTU_CLAP_MAIN_THREAD();
+    vst::AEffEditor* editor = guiCreated ? synth->getEditor() : nullptr;
+    if (editor == nullptr || !(scale > 0.0))
+        return false;
+    editor->setScale(static_cast<float>(scale));
+    return true;
+}
+
 bool ClapPlugin::guiSize(std::uint32_t& width, std::uint32_t& height)
 {
     vst::AEffEditor* editor = guiCreated ? synth->getEditor() : nullptr;

@@ -60,6 +60,7 @@ public:
     bool guiApiSupported(const char* api, bool floating) const;
     bool guiCreate(const char* api, bool floating);
     void guiDestroy();
+    bool guiSetScale(double scale);
     bool guiSize(std::uint32_t& width, std::uint32_t& height);
     bool guiSetParent(const clap_window_t* window);
     bool guiShow();

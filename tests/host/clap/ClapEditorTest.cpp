@@ -109,6 +109,28 @@ TEST_F(ClapEditorTest, EmbeddedX11AtTheEditorsOwnFixedSize)
     EXPECT_FALSE(gui->set_parent(p, &wrong));
 }
 
+// The host's scale reaches the editor: the size asked for follows it.
+TEST_F(ClapEditorTest, TheHostsScaleSizesTheEditor)
+{
+    const clap_plugin_t* p = plugin->plugin;
+    EXPECT_FALSE(gui->set_scale(p, 2.0)) << "no editor before create";
+    ASSERT_TRUE(gui->create(p, CLAP_WINDOW_API_X11, false));
+    struct Case {
+        double scale;
+        std::uint32_t width, height;
+    };
+    for (const Case& c : {Case{2.0, 1266, 960}, Case{1.5, 950, 720}, Case{1.0, 633, 480}}) {
+        SCOPED_TRACE(c.scale);
+        ASSERT_TRUE(gui->set_scale(p, c.scale));
+        std::uint32_t width = 0;
+        std::uint32_t height = 0;
+        ASSERT_TRUE(gui->get_size(p, &width, &height));
+        EXPECT_EQ(width, c.width);
+        EXPECT_EQ(height, c.height);
+    }
+    EXPECT_FALSE(gui->set_scale(p, 0.0));
+}
+
 // The host's timer runs the editor: it draws, once idled, exactly what the
 // VST 2.x library's editor draws for the same program.
 TEST_F(ClapEditorTest, ShowsTheVst2EditorsPixels)
