@@ -4,6 +4,11 @@ PluginEditor::PluginEditor(vst::AudioEffectX* effect) : vst::AEffEditor(effect) 
 
 PluginEditor::~PluginEditor() = default;
 
+int PluginEditor::eventDescriptor() const
+{
+    return frame != nullptr && frame->window() != nullptr ? frame->window()->eventDescriptor() : -1;
+}
+
 bool PluginEditor::getRect(vst::ERect** answer)
 {
     *answer = &rect;

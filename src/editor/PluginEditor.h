@@ -20,6 +20,7 @@ public:
     // and redraws what changed.
     void idle() override;
     bool setKnobMode(vst::VstInt32 mode) override;
+    int eventDescriptor() const override;
 
     // Runs at idle when an update was posted; does nothing unless overridden.
     virtual void update() {}

@@ -119,6 +119,10 @@ public:
     // The window system's handle (X window id, HWND), for dialogs that must
     // sit over the editor; 0 when there is none.
     virtual std::uintptr_t systemHandle() const = 0;
+    // A file descriptor that turns readable when the window system has events
+    // for this window, for hosts whose run loop waits on descriptors; -1 when
+    // events come another way (the window procedure, a test's own calls).
+    virtual int eventDescriptor() const { return -1; }
 };
 
 // Makes the editor's window as a child of the host's `parent` window, of the

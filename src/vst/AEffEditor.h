@@ -39,6 +39,10 @@ public:
     // large), from whichever format's message carries it; user-interface
     // thread, open or closed.
     virtual void setScale(float) {}
+    // While open: a file descriptor that turns readable when the editor's
+    // window has events to take at the next idle, for hosts whose run loop
+    // waits on descriptors (VST 3 and CLAP on Linux); -1 when there is none.
+    virtual int eventDescriptor() const { return -1; }
 
     AudioEffectX* getEffect() const { return effect; }
 

@@ -26,9 +26,28 @@ const v3_timer_handler_cpp handlerVtable = {
     {handlerTimer},
 };
 
+v3_result V3_API eventQuery(void* self, const v3_tuid iid, void** object)
+{
+    if (sameIid(iid, v3_funknown_iid) || sameIid(iid, v3_event_handler_iid)) {
+        *object = self;
+        return V3_OK;
+    }
+    *object = nullptr;
+    return V3_NO_INTERFACE;
+}
+
+// The window system has events: the idle takes them now rather than at the
+// next tick, so the editor answers the mouse without a timer's delay.
+void V3_API eventsWaiting(void* self, int) { ComFace<v3_event_handler_cpp, IdleTimer>::of(self).fire(); }
+
+const v3_event_handler_cpp eventVtable = {
+    {eventQuery, handlerRef, handlerUnref},
+    {eventsWaiting},
+};
+
 } // namespace
 
-bool IdleTimer::start(v3_plugin_frame** frame, void*)
+bool IdleTimer::start(v3_plugin_frame** frame, void*, int events)
 {
     stop();
     if (frame == nullptr)
@@ -44,6 +63,11 @@ bool IdleTimer::start(v3_plugin_frame** frame, void*)
     }
     runLoop_ = loop;
     running_ = true;
+    if (events >= 0) {
+        eventFace_ = {&eventVtable, this};
+        auto** eventHandler = reinterpret_cast<v3_event_handler**>(eventFace_.asInterface());
+        watchingEvents_ = methods(loop)->register_event_handler(loop, eventHandler, events) == V3_OK;
+    }
     return true;
 }
 
@@ -53,6 +77,11 @@ void IdleTimer::stop()
         return;
     auto** handler = reinterpret_cast<v3_timer_handler**>(handlerFace_.asInterface());
     methods(runLoop_)->unregister_timer(runLoop_, handler);
+    if (watchingEvents_) {
+        auto** eventHandler = reinterpret_cast<v3_event_handler**>(eventFace_.asInterface());
+        methods(runLoop_)->unregister_event_handler(runLoop_, eventHandler);
+        watchingEvents_ = false;
+    }
     releaseInterface(runLoop_);
     runLoop_ = nullptr;
     running_ = false;

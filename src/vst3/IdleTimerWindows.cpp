@@ -11,7 +11,7 @@ void CALLBACK timerFired(HWND, UINT, UINT_PTR id, DWORD) { reinterpret_cast<Idle
 
 } // namespace
 
-bool IdleTimer::start(v3_plugin_frame**, void* parent)
+bool IdleTimer::start(v3_plugin_frame**, void* parent, int)
 {
     stop();
     if (parent == nullptr)

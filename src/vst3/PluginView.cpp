@@ -122,7 +122,7 @@ v3_result PluginView::attached(void* parent, const char* type)
         return V3_FALSE;
     }
     attached_ = true;
-    timer_.start(frame_, parent);
+    timer_.start(frame_, parent, editor->eventDescriptor());
     return V3_OK;
 }
 

@@ -15,7 +15,10 @@
 #include <cstdlib>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
+
+#include <poll.h>
 
 namespace {
 
@@ -32,17 +35,33 @@ public:
     HostFrame() : frameFace_{&frameVtable, this}, loopFace_{&loopVtable, this} {}
     v3_plugin_frame** frame() { return reinterpret_cast<v3_plugin_frame**>(&frameFace_); }
     std::size_t timers() const { return timers_.size(); }
+    std::size_t descriptors() const { return handlers_.size(); }
     // The last size the view asked its frame for.
     v3_view_rect lastResize{};
 
-    void runFor(Display* display, std::chrono::milliseconds duration)
+    // Runs the timers every 16 ms (unless `withTimers` is false) and, as a
+    // host's loop does, the handlers of the descriptors that turn readable.
+    void runFor(Display* display, std::chrono::milliseconds duration, bool withTimers = true)
     {
         const auto end = std::chrono::steady_clock::now() + duration;
         while (std::chrono::steady_clock::now() < end) {
-            for (v3_timer_handler** timer : std::vector<v3_timer_handler**>(timers_))
-                methods(timer)->on_timer(timer);
+            if (withTimers)
+                for (v3_timer_handler** timer : std::vector<v3_timer_handler**>(timers_))
+                    methods(timer)->on_timer(timer);
             XSync(display, False);
-            std::this_thread::sleep_for(std::chrono::milliseconds(16));
+            std::vector<pollfd> watched;
+            for (const auto& [fd, handler] : handlers_)
+                watched.push_back({fd, POLLIN, 0});
+            if (watched.empty()) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(16));
+                continue;
+            }
+            poll(watched.data(), watched.size(), 16);
+            for (std::size_t i = 0; i < watched.size(); ++i)
+                if ((watched[i].revents & POLLIN) != 0) {
+                    v3_event_handler** handler = handlers_[i].second;
+                    methods(handler)->on_fd_is_set(handler, watched[i].fd);
+                }
         }
     }
 
@@ -73,8 +92,16 @@ private:
         of(self).lastResize = *rect;
         return V3_OK;
     }
-    static v3_result V3_API addHandler(void*, v3_event_handler**, int) { return V3_OK; }
-    static v3_result V3_API removeHandler(void*, v3_event_handler**) { return V3_OK; }
+    static v3_result V3_API addHandler(void* self, v3_event_handler** handler, int fd)
+    {
+        of(self).handlers_.emplace_back(fd, handler);
+        return V3_OK;
+    }
+    static v3_result V3_API removeHandler(void* self, v3_event_handler** handler)
+    {
+        std::erase_if(of(self).handlers_, [&](const auto& h) { return h.second == handler; });
+        return V3_OK;
+    }
     static v3_result V3_API addTimer(void* self, v3_timer_handler** timer, std::uint64_t)
     {
         of(self).timers_.push_back(timer);
@@ -91,6 +118,7 @@ private:
     vst3::ComFace<FrameVtable, HostFrame> frameFace_;
     vst3::ComFace<LoopVtable, HostFrame> loopFace_;
     std::vector<v3_timer_handler**> timers_;
+    std::vector<std::pair<int, v3_event_handler**>> handlers_;
 };
 
 class Vst3View : public ::testing::Test {
@@ -257,6 +285,38 @@ TEST_F(Vst3View, AClickIsAnEditTheHostHears)
     EXPECT_NE(performed, before);
     EXPECT_EQ(methods(controller)->get_parameter_normalised(controller, 11), performed);
     methods(view)->removed(view);
+    methods(view)->set_frame(view, nullptr);
+    v3_cpp_obj_unref(view);
+    XDestroyWindow(display, parent);
+}
+
+// The X connection's descriptor is in the host's run loop too: with no timer
+// running at all, the window's events alone draw the editor and take a click.
+TEST_F(Vst3View, TheWindowsEventsWakeTheEditorWithoutATimer)
+{
+    int event = 0, error = 0, major = 0, minor = 0;
+    if (!XTestQueryExtension(display, &event, &error, &major, &minor))
+        GTEST_SKIP() << "no XTEST extension";
+    auto plugin = vst3test::openBundle();
+    v3_edit_controller** controller = plugin->controller();
+    const double before = methods(controller)->get_parameter_normalised(controller, 11);
+    v3_plugin_view** view = methods(controller)->create_view(controller, "editor");
+    ASSERT_NE(view, nullptr);
+    HostFrame frame;
+    methods(view)->set_frame(view, frame.frame());
+    const Window parent = parentWindow(0);
+    ASSERT_EQ(methods(view)->attached(view, reinterpret_cast<void*>(parent), "X11EmbedWindowID"), V3_OK);
+    EXPECT_EQ(frame.descriptors(), 1u);
+    frame.runFor(display, std::chrono::milliseconds(500), false);
+    const Window editor = childOf(parent);
+    ASSERT_NE(editor, 0u);
+    XWarpPointer(display, None, editor, 0, 0, 0, 0, 290, 98);
+    XTestFakeButtonEvent(display, 1, True, 0);
+    XTestFakeButtonEvent(display, 1, False, 0);
+    frame.runFor(display, std::chrono::milliseconds(500), false);
+    EXPECT_NE(methods(controller)->get_parameter_normalised(controller, 11), before);
+    methods(view)->removed(view);
+    EXPECT_EQ(frame.descriptors(), 0u);
     methods(view)->set_frame(view, nullptr);
     v3_cpp_obj_unref(view);
     XDestroyWindow(display, parent);

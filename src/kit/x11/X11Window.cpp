@@ -145,6 +145,11 @@ void X11Window::show(const PixelView& picture, const PixelRect& area)
     blitter_->show(picture, area);
 }
 
+int X11Window::eventDescriptor() const
+{
+    return display_ != nullptr ? ConnectionNumber(display_) : -1;
+}
+
 void X11Window::processEvents()
 {
     // A listener may close this window (a pop-up closing itself): the

@@ -33,6 +33,7 @@ public:
     std::unique_ptr<NativeWindow> openPopup(int x, int y, int width, int height,
                                             WindowListener& listener) override;
     std::uintptr_t systemHandle() const override { return window_; }
+    int eventDescriptor() const override;
 
     bool usesSharedMemory() const { return blitter_ && blitter_->usesSharedMemory(); }
 
