@@ -41,85 +41,85 @@ void formatDisplay(int index, float v, char* text)
 {
     text[0] = '\0';
     switch (index) {
-    case 0:
-    case 6:
-    case 12:
+    case kOsc1Waveform:
+    case kOsc2Waveform:
+    case kOsc3Waveform:
         copyWord(text, v == 0.0f ? "Saw" : "Pulse");
         break;
-    case 1:
-    case 7:
-    case 13:
+    case kOsc1Pulsewidth:
+    case kOsc2Pulsewidth:
+    case kOsc3Pulsewidth:
         writeNumber(text, "%0.1f", v * 90.0f + 5.0f);
         break;
-    case 2:
-    case 8:
-    case 14:
+    case kOsc1Transpose:
+    case kOsc2Transpose:
+    case kOsc3Transpose:
         writeNumber(text, "%.0f", curves::semitones(v));
         break;
-    case 3:
-    case 9:
-    case 15:
+    case kOsc1FineTune:
+    case kOsc2FineTune:
+    case kOsc3FineTune:
         writeNumber(text, "%.0f", curves::cents(v));
         break;
-    case 4:
-    case 10:
-    case 16:
-    case 27:
-    case 45:
+    case kOsc1Level:
+    case kOsc2Level:
+    case kOsc3Level:
+    case kNoiseLevel:
+    case kVolume:
         writeNumber(text, "%.1f", v * 64.0f - 58.0f);
         break;
-    case 5:
-    case 11:
-    case 17:
-    case 28:
-    case 46:
+    case kOsc1On:
+    case kOsc2On:
+    case kOsc3On:
+    case kNoiseOn:
+    case kPortamentoOn:
         copyWord(text, v != 0.0f ? "On" : "Off");
         break;
-    case 18:
-    case 41:
+    case kOscLfoMode:
+    case kDcfLfoMode:
         copyWord(text, v >= 0.5f ? "on" : "off");
         break;
-    case 19:
-    case 42:
+    case kOscLfoWaveform:
+    case kDcfLfoWaveform:
         copyWord(text, lfoWaveforms[curves::menu5(v)]);
         break;
-    case 20:
-    case 43:
+    case kOscLfoSpeed:
+    case kDcfLfoSpeed:
         writeNumber(text, "%.4f", curves::speed(v));
         break;
-    case 21:
-    case 22:
-    case 23:
-    case 24:
-    case 25:
-    case 26:
-    case 30:
-    case 31:
-    case 32:
-    case 44:
-    case 47:
+    case kOsc1LfoPwm:
+    case kOsc2LfoPwm:
+    case kOsc3LfoPwm:
+    case kOsc1LfoPitch:
+    case kOsc2LfoPitch:
+    case kOsc3LfoPitch:
+    case kCutoff:
+    case kResonance:
+    case kDcfEnvDepth:
+    case kDcfLfoDepth:
+    case kPortamentoSpeed:
         writeNumber(text, "%.2f", v);
         break;
-    case 29:
+    case kDcfType:
         copyWord(text, v == 0.0f ? "LP" : "HP");
         break;
-    case 33:
-    case 37:
+    case kDcfAttack:
+    case kAttack:
         writeNumber(text, "%.2f", (v * 4.999f + 0.001f) * 1000.0f);
         break;
-    case 34:
-    case 38:
+    case kDcfDecay:
+    case kDecay:
         writeNumber(text, "%.2f", (v * 3.995f + 0.005f) * 1000.0f);
         break;
-    case 35:
-    case 39:
+    case kDcfSustain:
+    case kSustain:
         writeNumber(text, "%.2f", v * 0.898f + 0.002f);
         break;
-    case 36:
-    case 40:
+    case kDcfRelease:
+    case kRelease:
         writeNumber(text, "%.2f", (v * 2.995f + 0.005f) * 1000.0f);
         break;
-    case 61: {
+    case kVelocityDepth: {
         std::ostringstream stream;
         stream.precision(2);
         stream << v;

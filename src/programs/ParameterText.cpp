@@ -13,12 +13,6 @@ namespace parameters {
 
 namespace {
 
-// The engine reads these switches as exactly 0 or 1, and their displays show
-// that reading: on from one half for the oscillator and noise switches, above
-// one half for the LFO modes.
-bool switchesAtHalf(int index) { return index == 5 || index == 11 || index == 17 || index == 28 || index == 46; }
-bool switchesAboveHalf(int index) { return index == 18 || index == 41; }
-
 float clampUnit(float v) { return v > 0.0f ? (v < 1.0f ? v : 1.0f) : 0.0f; }
 
 // Compares the first length characters in any case.
@@ -103,10 +97,12 @@ float switchValue(int entry) { return static_cast<float>(entry); }
 void displayOfValue(int index, float value, char* text)
 {
     float shown = clampUnit(value);
-    if (switchesAtHalf(index))
-        shown = shown >= 0.5f ? 1.0f : 0.0f;
-    else if (switchesAboveHalf(index))
-        shown = shown > 0.5f ? 1.0f : 0.0f;
+    // The engine reads a switch as exactly 0 or 1, and its display shows that
+    // reading, by the switch's own rule.
+    if (isHostParameter(index) && table[static_cast<std::size_t>(index)].kind == ParameterKind::toggle) {
+        const bool aboveHalf = table[static_cast<std::size_t>(index)].switchRule == SwitchRule::aboveHalf;
+        shown = (aboveHalf ? shown > 0.5f : shown >= 0.5f) ? 1.0f : 0.0f;
+    }
     formatDisplay(index, shown, text);
 }
 
@@ -116,22 +112,22 @@ bool valueFromDisplay(int index, const char* text, float& value)
         return false;
     double x = 0.0;
     switch (index) {
-    case 0:
-    case 6:
-    case 12:
+    case kOsc1Waveform:
+    case kOsc2Waveform:
+    case kOsc3Waveform:
         return wordValue(index, text, oscillatorWaveforms, 2, value, entryValue);
-    case 19:
-    case 42:
+    case kOscLfoWaveform:
+    case kDcfLfoWaveform:
         return wordValue(index, text, lfoWaveforms, 5, value, entryValue);
-    case 29:
+    case kDcfType:
         return wordValue(index, text, filterTypes, 2, value, entryValue);
-    case 5:
-    case 11:
-    case 17:
-    case 28:
-    case 46:
-    case 18:
-    case 41:
+    case kOsc1On:
+    case kOsc2On:
+    case kOsc3On:
+    case kNoiseOn:
+    case kPortamentoOn:
+    case kOscLfoMode:
+    case kDcfLfoMode:
         return wordValue(index, text, offOn, 2, value, switchValue);
     default:
         break;
@@ -140,69 +136,69 @@ bool valueFromDisplay(int index, const char* text, float& value)
     if (!readNumber(index, text, x))
         return false;
     switch (index) {
-    case 1:
-    case 7:
-    case 13:
+    case kOsc1Pulsewidth:
+    case kOsc2Pulsewidth:
+    case kOsc3Pulsewidth:
         value = fromLinear(x, 90.0, 5.0);
         return true;
-    case 2:
-    case 8:
-    case 14: {
+    case kOsc1Transpose:
+    case kOsc2Transpose:
+    case kOsc3Transpose: {
         const double n = std::round(x);
         value = curves::semitoneValue(static_cast<float>(n < -24.0 ? -24.0 : (n > 24.0 ? 24.0 : n)));
         return true;
     }
-    case 3:
-    case 9:
-    case 15: {
+    case kOsc1FineTune:
+    case kOsc2FineTune:
+    case kOsc3FineTune: {
         // The display floors, so aim at the middle of the cent.
         const double n = std::round(x);
         value = clampUnit(static_cast<float>(0.5 + (n + 0.5) / 100.0));
         return true;
     }
-    case 4:
-    case 10:
-    case 16:
-    case 27:
-    case 45:
+    case kOsc1Level:
+    case kOsc2Level:
+    case kOsc3Level:
+    case kNoiseLevel:
+    case kVolume:
         value = fromLinear(x, 64.0, -58.0);
         return true;
-    case 20:
-    case 43:
+    case kOscLfoSpeed:
+    case kDcfLfoSpeed:
         if (!(x > 0.0)) {
             value = 0.0f;
             return true;
         }
         value = clampUnit(static_cast<float>(std::log2(x / 0.01) / 10.965784));
         return true;
-    case 21:
-    case 22:
-    case 23:
-    case 24:
-    case 25:
-    case 26:
-    case 30:
-    case 31:
-    case 32:
-    case 44:
-    case 47:
-    case 61:
+    case kOsc1LfoPwm:
+    case kOsc2LfoPwm:
+    case kOsc3LfoPwm:
+    case kOsc1LfoPitch:
+    case kOsc2LfoPitch:
+    case kOsc3LfoPitch:
+    case kCutoff:
+    case kResonance:
+    case kDcfEnvDepth:
+    case kDcfLfoDepth:
+    case kPortamentoSpeed:
+    case kVelocityDepth:
         value = clampUnit(static_cast<float>(x));
         return true;
-    case 33:
-    case 37:
+    case kDcfAttack:
+    case kAttack:
         value = fromLinear(x / 1000.0, 4.999, 0.001);
         return true;
-    case 34:
-    case 38:
+    case kDcfDecay:
+    case kDecay:
         value = fromLinear(x / 1000.0, 3.995, 0.005);
         return true;
-    case 35:
-    case 39:
+    case kDcfSustain:
+    case kSustain:
         value = fromLinear(x, 0.898, 0.002);
         return true;
-    case 36:
-    case 40:
+    case kDcfRelease:
+    case kRelease:
         value = fromLinear(x / 1000.0, 2.995, 0.005);
         return true;
     default:
