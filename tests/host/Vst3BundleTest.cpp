@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 #include "support/TempFolder.h"
+#endif
 
 #include <cmath>
 #include <cstdlib>
@@ -515,17 +517,19 @@ TEST(Vst3Parameters, EveryTextReadsBackToItsValue)
 // host hears of each new value through the block's output changes.
 TEST(Vst3Midi, LearnedControllerMovesItsParameterAndTellsTheHost)
 {
+#ifndef _WIN32
     // The binding travels from one library to the other through the user's
     // stored map: a folder of this test's own, so tests running beside it
-    // cannot save another map in between.
+    // cannot save another map in between. (The Windows suite runs one test
+    // at a time, on the registry.)
     testsupport::TempFolder settings;
     const char* previous = std::getenv("XDG_CONFIG_HOME");
-    const std::string restore = previous != nullptr ? previous : "";
-    setenv("XDG_CONFIG_HOME", settings.path().c_str(), 1);
     struct Restore {
         std::string value;
         ~Restore() { setenv("XDG_CONFIG_HOME", value.c_str(), 1); }
-    } restoreAtEnd{restore};
+    } restoreAtEnd{previous != nullptr ? previous : ""};
+    setenv("XDG_CONFIG_HOME", settings.path().c_str(), 1);
+#endif
 
     constexpr int cutoff = 30;
     const std::uint8_t learnCc = 74;
