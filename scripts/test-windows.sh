@@ -2,10 +2,9 @@
 # Builds both Windows DLLs with their tests and runs them under wine:
 #   - the unit suites cross-built for 32- and 64-bit x86 (ctest -L windows),
 #     the file dialogs (label windows-display) on an Xvfb display;
-#   - kestu-render.exe renders the demo song through Kestu.dll and through
-#     Kestu.clap and through Kestu.vst3, and each WAV must be bit-identical
-#     to the Linux render of the same song in the same format (Kestu.clap's
-#     to Kestu.so's);
+#   - kestu-render.exe renders the demo song through Kestu.dll, Kestu.clap
+#     and Kestu.vst3, and each WAV must be bit-identical to the Linux render
+#     through Kestu.so;
 #   - the plug-in's settings are in the wine prefix's registry (user.reg)
 #     as the values and types the plug-in wrote.
 # Everything runs in a fresh wine prefix of its own, without a display.
@@ -23,7 +22,7 @@ root=$PWD
 # generators the cross builds run.
 cmake -S . -B build-host-tools -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DKESTU_BUILD_TESTS=OFF -DKESTU_BUILD_BENCH=OFF
-cmake --build build-host-tools -j "$jobs" --target kestu-host-tools Kestu kestu-render Kestu_vst3
+cmake --build build-host-tools -j "$jobs" --target kestu-host-tools Kestu kestu-render
 
 prefix=$(mktemp -d "${TMPDIR:-/tmp}/kestu-wine.XXXXXX")
 export WINEPREFIX="$prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
@@ -38,7 +37,6 @@ trap cleanup EXIT
 status=0
 demo=resources/demo/demo.mid
 build-host-tools/kestu-render build-host-tools/Kestu.so "$demo" -o "$prefix/linux.wav" --quiet
-build-host-tools/kestu-render build-host-tools/Kestu.vst3 "$demo" -o "$prefix/linux-vst3.wav" --quiet
 
 for target in win32:i686:wine win64:x86_64:wine64; do
     folder=build-${target%%:*}
@@ -62,27 +60,18 @@ for target in win32:i686:wine win64:x86_64:wine64; do
     # Without a stored key the instance starts at, and leaves behind, the
     # DLL's own path: checked in user.reg below.
     "$wine" reg delete 'HKCU\Software\Vok\Kestu' /f >/dev/null 2>&1 || true
-    if "$wine" "$folder/kestu-render.exe" "$folder/Kestu.dll" "$demo" -o "$prefix/$folder.wav" --quiet &&
-        cmp "$prefix/$folder.wav" "$prefix/linux.wav"; then
-        echo "$folder: the render is bit-identical to the Linux one"
-    else
-        echo "$folder: the render differs from the Linux one" >&2
-        status=1
-    fi
-    if "$wine" "$folder/kestu-render.exe" "$folder/Kestu.clap" "$demo" -o "$prefix/$folder-clap.wav" --quiet &&
-        cmp "$prefix/$folder-clap.wav" "$prefix/linux.wav"; then
-        echo "$folder: the render through Kestu.clap is bit-identical to the Linux one"
-    else
-        echo "$folder: the render through Kestu.clap differs from the Linux one" >&2
-        status=1
-    fi
-    if "$wine" "$folder/kestu-render.exe" "$folder/Kestu.vst3" "$demo" -o "$prefix/$folder-vst3.wav" --quiet &&
-        cmp "$prefix/$folder-vst3.wav" "$prefix/linux-vst3.wav"; then
-        echo "$folder: the render through Kestu.vst3 is bit-identical to the Linux one"
-    else
-        echo "$folder: the render through Kestu.vst3 differs from the Linux one" >&2
-        status=1
-    fi
+    # Every format plays the same samples, on every system.
+    for plugin in Kestu.dll Kestu.clap Kestu.vst3; do
+        through=""
+        [ "$plugin" = Kestu.dll ] || through=" through $plugin"
+        if "$wine" "$folder/kestu-render.exe" "$folder/$plugin" "$demo" -o "$prefix/$folder-$plugin.wav" --quiet &&
+            cmp "$prefix/$folder-$plugin.wav" "$prefix/linux.wav"; then
+            echo "$folder: the render$through is bit-identical to the Linux one"
+        else
+            echo "$folder: the render$through differs from the Linux one" >&2
+            status=1
+        fi
+    done
 done
 
 # The instances kestu-render made saved their settings when destroyed; the

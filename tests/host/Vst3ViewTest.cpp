@@ -246,80 +246,55 @@ TEST_F(Vst3View, ShowsTheVst2EditorsPixelsAndSurvivesReattaching)
 }
 
 // A real click on the "osc 2" switch reaches the host as one gesture:
-// begin, the new value, end.
+// begin, the new value, end. The X connection's descriptor is in the host's
+// run loop too: with no timer running at all, the window's events alone draw
+// the editor and take the click.
 TEST_F(Vst3View, AClickIsAnEditTheHostHears)
 {
     int event = 0, error = 0, major = 0, minor = 0;
     if (!XTestQueryExtension(display, &event, &error, &major, &minor))
         GTEST_SKIP() << "no XTEST extension";
-    auto plugin = vst3test::openBundle();
-    v3_edit_controller** controller = plugin->controller();
-    const double before = methods(controller)->get_parameter_normalised(controller, 11);
-    v3_plugin_view** view = methods(controller)->create_view(controller, "editor");
-    ASSERT_NE(view, nullptr);
-    HostFrame frame;
-    methods(view)->set_frame(view, frame.frame());
-    const Window parent = parentWindow(0);
-    ASSERT_EQ(methods(view)->attached(view, reinterpret_cast<void*>(parent), "X11EmbedWindowID"), V3_OK);
-    frame.runFor(display, std::chrono::milliseconds(500));
-    const Window editor = childOf(parent);
-    XWarpPointer(display, None, editor, 0, 0, 0, 0, 290, 98);
-    XTestFakeButtonEvent(display, 1, True, 0);
-    XTestFakeButtonEvent(display, 1, False, 0);
-    frame.runFor(display, std::chrono::milliseconds(500));
+    for (const bool withTimers : {true, false}) {
+        SCOPED_TRACE(withTimers ? "the run loop's timer and descriptor" : "the descriptor alone");
+        auto plugin = vst3test::openBundle();
+        v3_edit_controller** controller = plugin->controller();
+        const double before = methods(controller)->get_parameter_normalised(controller, 11);
+        v3_plugin_view** view = methods(controller)->create_view(controller, "editor");
+        ASSERT_NE(view, nullptr);
+        HostFrame frame;
+        methods(view)->set_frame(view, frame.frame());
+        const Window parent = parentWindow(0);
+        ASSERT_EQ(methods(view)->attached(view, reinterpret_cast<void*>(parent), "X11EmbedWindowID"), V3_OK);
+        EXPECT_EQ(frame.descriptors(), 1u) << "the X connection is in the host's run loop";
+        frame.runFor(display, std::chrono::milliseconds(500), withTimers);
+        const Window editor = childOf(parent);
+        XWarpPointer(display, None, editor, 0, 0, 0, 0, 290, 98);
+        XTestFakeButtonEvent(display, 1, True, 0);
+        XTestFakeButtonEvent(display, 1, False, 0);
+        frame.runFor(display, std::chrono::milliseconds(500), withTimers);
 
-    std::vector<render::HandlerRecord::Kind> gesture;
-    double performed = -1.0;
-    for (const render::HandlerRecord& r : plugin->host().records) {
-        if (r.kind == render::HandlerRecord::restart || r.kind == render::HandlerRecord::programListChanged)
-            continue;
-        EXPECT_EQ(r.id, 11u);
-        gesture.push_back(r.kind);
-        if (r.kind == render::HandlerRecord::perform)
-            performed = r.value;
+        std::vector<render::HandlerRecord::Kind> gesture;
+        double performed = -1.0;
+        for (const render::HandlerRecord& r : plugin->host().records) {
+            if (r.kind == render::HandlerRecord::restart || r.kind == render::HandlerRecord::programListChanged)
+                continue;
+            EXPECT_EQ(r.id, 11u);
+            gesture.push_back(r.kind);
+            if (r.kind == render::HandlerRecord::perform)
+                performed = r.value;
+        }
+        const std::vector<render::HandlerRecord::Kind> expected = {render::HandlerRecord::begin,
+                                                                   render::HandlerRecord::perform,
+                                                                   render::HandlerRecord::end};
+        EXPECT_EQ(gesture, expected);
+        EXPECT_NE(performed, before);
+        EXPECT_EQ(methods(controller)->get_parameter_normalised(controller, 11), performed);
+        methods(view)->removed(view);
+        EXPECT_EQ(frame.descriptors(), 0u);
+        methods(view)->set_frame(view, nullptr);
+        v3_cpp_obj_unref(view);
+        XDestroyWindow(display, parent);
     }
-    const std::vector<render::HandlerRecord::Kind> expected = {render::HandlerRecord::begin,
-                                                               render::HandlerRecord::perform,
-                                                               render::HandlerRecord::end};
-    EXPECT_EQ(gesture, expected);
-    EXPECT_NE(performed, before);
-    EXPECT_EQ(methods(controller)->get_parameter_normalised(controller, 11), performed);
-    methods(view)->removed(view);
-    methods(view)->set_frame(view, nullptr);
-    v3_cpp_obj_unref(view);
-    XDestroyWindow(display, parent);
-}
-
-// The X connection's descriptor is in the host's run loop too: with no timer
-// running at all, the window's events alone draw the editor and take a click.
-TEST_F(Vst3View, TheWindowsEventsWakeTheEditorWithoutATimer)
-{
-    int event = 0, error = 0, major = 0, minor = 0;
-    if (!XTestQueryExtension(display, &event, &error, &major, &minor))
-        GTEST_SKIP() << "no XTEST extension";
-    auto plugin = vst3test::openBundle();
-    v3_edit_controller** controller = plugin->controller();
-    const double before = methods(controller)->get_parameter_normalised(controller, 11);
-    v3_plugin_view** view = methods(controller)->create_view(controller, "editor");
-    ASSERT_NE(view, nullptr);
-    HostFrame frame;
-    methods(view)->set_frame(view, frame.frame());
-    const Window parent = parentWindow(0);
-    ASSERT_EQ(methods(view)->attached(view, reinterpret_cast<void*>(parent), "X11EmbedWindowID"), V3_OK);
-    EXPECT_EQ(frame.descriptors(), 1u);
-    frame.runFor(display, std::chrono::milliseconds(500), false);
-    const Window editor = childOf(parent);
-    ASSERT_NE(editor, 0u);
-    XWarpPointer(display, None, editor, 0, 0, 0, 0, 290, 98);
-    XTestFakeButtonEvent(display, 1, True, 0);
-    XTestFakeButtonEvent(display, 1, False, 0);
-    frame.runFor(display, std::chrono::milliseconds(500), false);
-    EXPECT_NE(methods(controller)->get_parameter_normalised(controller, 11), before);
-    methods(view)->removed(view);
-    EXPECT_EQ(frame.descriptors(), 0u);
-    methods(view)->set_frame(view, nullptr);
-    v3_cpp_obj_unref(view);
-    XDestroyWindow(display, parent);
 }
 
 // The host's scale: the view opens at it, and a new one while it is open

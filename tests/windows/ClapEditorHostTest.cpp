@@ -4,6 +4,7 @@
 
 #include "ClapTestHost.h"
 #include "Vst2Reference.h"
+#include "windows/WindowPixels.h"
 
 #include <clap/ext/gui.h>
 
@@ -21,31 +22,7 @@ constexpr int editorWidth = 633;
 constexpr int editorHeight = 480;
 
 // What a window shows, as 0xRRGGBB, rows top to bottom.
-std::vector<std::uint32_t> screen(HWND window)
-{
-    HDC source = GetDC(window);
-    HDC memory = CreateCompatibleDC(source);
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = editorWidth;
-    info.bmiHeader.biHeight = -editorHeight;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    void* bits = nullptr;
-    HBITMAP bitmap = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    HGDIOBJ previous = SelectObject(memory, bitmap);
-    BitBlt(memory, 0, 0, editorWidth, editorHeight, source, 0, 0, SRCCOPY);
-    GdiFlush();
-    std::vector<std::uint32_t> pixels(static_cast<const std::uint32_t*>(bits),
-                                      static_cast<const std::uint32_t*>(bits) + editorWidth * editorHeight);
-    SelectObject(memory, previous);
-    DeleteObject(bitmap);
-    DeleteDC(memory);
-    ReleaseDC(window, source);
-    for (auto& p : pixels)
-        p &= 0xFFFFFF;
-    return pixels;
-}
+std::vector<std::uint32_t> screen(HWND window) { return windowPixels(window, editorWidth, editorHeight); }
 
 // Two of them fit side by side at the top of the 1280x1024 test display,
 // clear of what wine may show at its bottom in a fresh prefix.

@@ -4,6 +4,7 @@
 
 #include "platform/BitmapResources.h"
 #include "vst/Vst2Abi.h"
+#include "windows/WindowPixels.h"
 
 #include <gtest/gtest.h>
 
@@ -92,31 +93,7 @@ protected:
     }
 
     // What the editor's window shows, as 0xRRGGBB, rows top to bottom.
-    std::vector<std::uint32_t> screen(int w, int h)
-    {
-        HDC window = GetDC(editorWindow);
-        HDC memory = CreateCompatibleDC(window);
-        BITMAPINFO info{};
-        info.bmiHeader.biSize = sizeof info.bmiHeader;
-        info.bmiHeader.biWidth = w;
-        info.bmiHeader.biHeight = -h;
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 32;
-        void* bits = nullptr;
-        HBITMAP bitmap = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-        HGDIOBJ previous = SelectObject(memory, bitmap);
-        BitBlt(memory, 0, 0, w, h, window, 0, 0, SRCCOPY);
-        GdiFlush();
-        std::vector<std::uint32_t> pixels(static_cast<const std::uint32_t*>(bits),
-                                          static_cast<const std::uint32_t*>(bits) + std::size_t(w) * h);
-        SelectObject(memory, previous);
-        DeleteObject(bitmap);
-        DeleteDC(memory);
-        ReleaseDC(editorWindow, window);
-        for (auto& p : pixels)
-            p &= 0xFFFFFF;
-        return pixels;
-    }
+    std::vector<std::uint32_t> screen(int w, int h) { return windowPixels(editorWindow, w, h); }
 
     HMODULE library = nullptr;
     vst::AEffect* effect = nullptr;
