@@ -160,12 +160,16 @@ void kestu::resume()
     deferProgramChange = needIdle();
     wantEvents(1);
     setProgram(currentProgram());
+    // From here an audio thread may start a block at any moment: changes
+    // wait for it rather than touch the engine beside it.
+    resumed.store(true, std::memory_order_release);
 }
 
 // No block runs until the next resume: whatever waits for the engine is
 // taken on here, and every change after this applies at once.
 void kestu::suspend()
 {
+    resumed.store(false, std::memory_order_release);
     engineThread.store(std::thread::id(), std::memory_order_release);
     if (fadingToProgram)
         endProgramFade();
@@ -202,10 +206,14 @@ VstInt32 kestu::fxIdle()
     return 1;
 }
 
+// The engine's thread is the one that renders; before any has rendered,
+// whoever calls may run the engine only while the host has not resumed.
 bool kestu::onEngineThread() const
 {
     const std::thread::id thread = engineThread.load(std::memory_order_acquire);
-    return thread == std::thread::id() || thread == std::this_thread::get_id();
+    if (thread == std::thread::id())
+        return !resumed.load(std::memory_order_acquire);
+    return thread == std::this_thread::get_id();
 }
 
 void kestu::applyPendingHere()

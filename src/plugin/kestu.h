@@ -198,6 +198,8 @@ protected:
     StateOwnership ownership;
     EngineInbox inbox;
     std::atomic<std::thread::id> engineThread{};
+    // Between resume and suspend, when an audio thread may render.
+    std::atomic<bool> resumed{false};
 
     // The engine's own: the selection it has taken, the program waiting for
     // the sounding note's fade, a MIDI program change waiting for the state.
