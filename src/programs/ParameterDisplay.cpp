@@ -1,7 +1,7 @@
 #include "programs/ParameterDisplay.h"
 
 #include "programs/BoundedText.h"
-
+#include "programs/DisplayForm.h"
 #include "programs/ParameterCurves.h"
 #include "programs/ParameterTable.h"
 
@@ -33,93 +33,37 @@ void writeNumber(char* text, const char* format, double number)
     copyFitting(text, wide);
 }
 
-const char* const lfoWaveforms[] = {"Sin", "Saw", "Tri", "Sqr", "Rnd"};
-
 } // namespace
 
 void formatDisplay(int index, float v, char* text)
 {
     text[0] = '\0';
-    switch (index) {
-    case kOsc1Waveform:
-    case kOsc2Waveform:
-    case kOsc3Waveform:
-        copyWord(text, v == 0.0f ? "Saw" : "Pulse");
+    if (!isHostParameter(index))
+        return;
+    const DisplayForm& form = formOf(table[static_cast<std::size_t>(index)].display);
+    switch (form.shape) {
+    case DisplayShape::none:
         break;
-    case kOsc1Pulsewidth:
-    case kOsc2Pulsewidth:
-    case kOsc3Pulsewidth:
-        writeNumber(text, "%0.1f", v * 90.0f + 5.0f);
+    case DisplayShape::words:
+        copyWord(text, form.words.words[wordShown(form.words, v)]);
         break;
-    case kOsc1Transpose:
-    case kOsc2Transpose:
-    case kOsc3Transpose:
+    case DisplayShape::linear: {
+        const LinearDisplay& linear = form.linear;
+        const float shown = (v * static_cast<float>(linear.scale) + static_cast<float>(linear.offset)) *
+                            static_cast<float>(linear.unitFactor);
+        writeNumber(text, linear.format, shown);
+        break;
+    }
+    case DisplayShape::semitones:
         writeNumber(text, "%.0f", curves::semitones(v));
         break;
-    case kOsc1FineTune:
-    case kOsc2FineTune:
-    case kOsc3FineTune:
+    case DisplayShape::cents:
         writeNumber(text, "%.0f", curves::cents(v));
         break;
-    case kOsc1Level:
-    case kOsc2Level:
-    case kOsc3Level:
-    case kNoiseLevel:
-    case kVolume:
-        writeNumber(text, "%.1f", v * 64.0f - 58.0f);
-        break;
-    case kOsc1On:
-    case kOsc2On:
-    case kOsc3On:
-    case kNoiseOn:
-    case kPortamentoOn:
-        copyWord(text, v != 0.0f ? "On" : "Off");
-        break;
-    case kOscLfoMode:
-    case kDcfLfoMode:
-        copyWord(text, v >= 0.5f ? "on" : "off");
-        break;
-    case kOscLfoWaveform:
-    case kDcfLfoWaveform:
-        copyWord(text, lfoWaveforms[curves::menu5(v)]);
-        break;
-    case kOscLfoSpeed:
-    case kDcfLfoSpeed:
+    case DisplayShape::lfoSpeed:
         writeNumber(text, "%.4f", curves::speed(v));
         break;
-    case kOsc1LfoPwm:
-    case kOsc2LfoPwm:
-    case kOsc3LfoPwm:
-    case kOsc1LfoPitch:
-    case kOsc2LfoPitch:
-    case kOsc3LfoPitch:
-    case kCutoff:
-    case kResonance:
-    case kDcfEnvDepth:
-    case kDcfLfoDepth:
-    case kPortamentoSpeed:
-        writeNumber(text, "%.2f", v);
-        break;
-    case kDcfType:
-        copyWord(text, v == 0.0f ? "LP" : "HP");
-        break;
-    case kDcfAttack:
-    case kAttack:
-        writeNumber(text, "%.2f", (v * 4.999f + 0.001f) * 1000.0f);
-        break;
-    case kDcfDecay:
-    case kDecay:
-        writeNumber(text, "%.2f", (v * 3.995f + 0.005f) * 1000.0f);
-        break;
-    case kDcfSustain:
-    case kSustain:
-        writeNumber(text, "%.2f", v * 0.898f + 0.002f);
-        break;
-    case kDcfRelease:
-    case kRelease:
-        writeNumber(text, "%.2f", (v * 2.995f + 0.005f) * 1000.0f);
-        break;
-    case kVelocityDepth: {
+    case DisplayShape::shortest: {
         std::ostringstream stream;
         stream.precision(2);
         stream << v;
@@ -130,8 +74,6 @@ void formatDisplay(int index, float v, char* text)
             writeNumber(text, "%.1g", v);
         break;
     }
-    default:
-        break;
     }
 }
 

@@ -16,6 +16,28 @@ enum class ParameterKind : std::uint8_t {
     marker,   // the program format marker; no sound setting
 };
 
+// Which text a parameter's value is shown as (see DisplayForm.h for how
+// each one reads).
+enum class ValueDisplay : std::uint8_t {
+    none, // no text
+    oscillatorWaveform,
+    offOn,
+    lfoMode,
+    lfoWaveform,
+    filterType,
+    pulsewidth,
+    semitones,
+    cents,
+    level,
+    lfoSpeed,
+    amount, // the value itself
+    attackTime,
+    decayTime,
+    sustainLevel,
+    releaseTime,
+    velocityDepth,
+};
+
 // How a switch reads its value, and whether the program keeps it as read.
 enum class SwitchRule : std::uint8_t {
     none,        // not a switch
@@ -28,6 +50,7 @@ struct ParameterInfo {
     const char* label;
     ParameterKind kind;
     float defaultValue;
+    ValueDisplay display;
     SwitchRule switchRule = SwitchRule::none;
     // The program keeps the switch as 0 or 1 rather than the value sent.
     bool keptAsSwitch = false;

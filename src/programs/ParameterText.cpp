@@ -1,5 +1,6 @@
 #include "programs/ParameterText.h"
 
+#include "programs/DisplayForm.h"
 #include "programs/ParameterCurves.h"
 #include "programs/ParameterDisplay.h"
 #include "programs/ParameterTable.h"
@@ -75,23 +76,6 @@ float fromLinear(double shown, double scale, double offset)
     return clampUnit(static_cast<float>((shown - offset) / scale));
 }
 
-const char* const oscillatorWaveforms[] = {"Saw", "Pulse"};
-const char* const lfoWaveforms[] = {"Sin", "Saw", "Tri", "Sqr", "Rnd"};
-const char* const filterTypes[] = {"LP", "HP"};
-const char* const offOn[] = {"Off", "On"};
-
-bool wordValue(int index, const char* text, const char* const* words, int count, float& value,
-               float (*valueOf)(int))
-{
-    const int entry = readWord(index, text, words, count);
-    if (entry < 0)
-        return false;
-    value = valueOf(entry);
-    return true;
-}
-
-float switchValue(int entry) { return static_cast<float>(entry); }
-
 } // namespace
 
 void displayOfValue(int index, float value, char* text)
@@ -108,102 +92,56 @@ void displayOfValue(int index, float value, char* text)
 
 bool valueFromDisplay(int index, const char* text, float& value)
 {
-    if (text == nullptr)
+    if (text == nullptr || !isHostParameter(index))
         return false;
-    double x = 0.0;
-    switch (index) {
-    case kOsc1Waveform:
-    case kOsc2Waveform:
-    case kOsc3Waveform:
-        return wordValue(index, text, oscillatorWaveforms, 2, value, entryValue);
-    case kOscLfoWaveform:
-    case kDcfLfoWaveform:
-        return wordValue(index, text, lfoWaveforms, 5, value, entryValue);
-    case kDcfType:
-        return wordValue(index, text, filterTypes, 2, value, entryValue);
-    case kOsc1On:
-    case kOsc2On:
-    case kOsc3On:
-    case kNoiseOn:
-    case kPortamentoOn:
-    case kOscLfoMode:
-    case kDcfLfoMode:
-        return wordValue(index, text, offOn, 2, value, switchValue);
-    default:
-        break;
+    const ParameterInfo& info = table[static_cast<std::size_t>(index)];
+    const DisplayForm& form = formOf(info.display);
+    if (form.shape == DisplayShape::none)
+        return false;
+    if (form.shape == DisplayShape::words) {
+        const int entry = readWord(index, text, form.words.words, form.words.count);
+        if (entry < 0)
+            return false;
+        // A switch holds the word's position itself, a menu its entry.
+        value = info.kind == ParameterKind::toggle ? static_cast<float>(entry) : entryValue(entry);
+        return true;
     }
 
+    double x = 0.0;
     if (!readNumber(index, text, x))
         return false;
-    switch (index) {
-    case kOsc1Pulsewidth:
-    case kOsc2Pulsewidth:
-    case kOsc3Pulsewidth:
-        value = fromLinear(x, 90.0, 5.0);
+    switch (form.shape) {
+    case DisplayShape::linear: {
+        const LinearDisplay& linear = form.linear;
+        value = fromLinear(x / linear.unitFactor, linear.scale, linear.offset);
         return true;
-    case kOsc1Transpose:
-    case kOsc2Transpose:
-    case kOsc3Transpose: {
+    }
+    case DisplayShape::semitones: {
         const double n = std::round(x);
         value = curves::semitoneValue(static_cast<float>(n < -24.0 ? -24.0 : (n > 24.0 ? 24.0 : n)));
         return true;
     }
-    case kOsc1FineTune:
-    case kOsc2FineTune:
-    case kOsc3FineTune: {
+    case DisplayShape::cents: {
         // The display floors, so aim at the middle of the cent.
         const double n = std::round(x);
         value = clampUnit(static_cast<float>(0.5 + (n + 0.5) / 100.0));
         return true;
     }
-    case kOsc1Level:
-    case kOsc2Level:
-    case kOsc3Level:
-    case kNoiseLevel:
-    case kVolume:
-        value = fromLinear(x, 64.0, -58.0);
-        return true;
-    case kOscLfoSpeed:
-    case kDcfLfoSpeed:
+    case DisplayShape::lfoSpeed:
         if (!(x > 0.0)) {
             value = 0.0f;
             return true;
         }
         value = clampUnit(static_cast<float>(std::log2(x / 0.01) / 10.965784));
         return true;
-    case kOsc1LfoPwm:
-    case kOsc2LfoPwm:
-    case kOsc3LfoPwm:
-    case kOsc1LfoPitch:
-    case kOsc2LfoPitch:
-    case kOsc3LfoPitch:
-    case kCutoff:
-    case kResonance:
-    case kDcfEnvDepth:
-    case kDcfLfoDepth:
-    case kPortamentoSpeed:
-    case kVelocityDepth:
+    case DisplayShape::shortest:
         value = clampUnit(static_cast<float>(x));
         return true;
-    case kDcfAttack:
-    case kAttack:
-        value = fromLinear(x / 1000.0, 4.999, 0.001);
-        return true;
-    case kDcfDecay:
-    case kDecay:
-        value = fromLinear(x / 1000.0, 3.995, 0.005);
-        return true;
-    case kDcfSustain:
-    case kSustain:
-        value = fromLinear(x, 0.898, 0.002);
-        return true;
-    case kDcfRelease:
-    case kRelease:
-        value = fromLinear(x / 1000.0, 2.995, 0.005);
-        return true;
-    default:
-        return false;
+    case DisplayShape::none:
+    case DisplayShape::words:
+        break;
     }
+    return false;
 }
 
 } // namespace parameters
