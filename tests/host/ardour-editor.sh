@@ -7,23 +7,16 @@
 #   ardour-editor.sh <Kestu.so, Kestu.lv2 or Kestu.vst3> <editor-screenshot> [folder to keep the pictures in]
 # Exit code 77: a program this needs is not installed.
 set -eu
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/host-needs.sh"
 scanner=/usr/lib/ardour7/ardour-vst-scanner
 luasession=/usr/bin/ardour7-lua
-for program in "$scanner" "$luasession" /usr/bin/ardour; do
-    [ -x "$program" ] || { echo "Ardour 7 is not installed"; exit 77; }
-done
-for program in xvfb-run xdotool xwininfo xwd python3; do
-    command -v "$program" >/dev/null || { echo "$program is not installed"; exit 77; }
-done
+needs_programs "$scanner" "$luasession" /usr/bin/ardour xvfb-run xdotool xwininfo xwd python3
 binary=$1
 [ -d "$1" ] && binary="$1/Kestu.so"
 case $1 in *.vst3|*.vst3/) binary="$1/Contents/x86_64-linux/Kestu.so" ;; esac
-if ldd "$binary" | grep -q 'libasan\|libtsan'; then
-    echo "Ardour's GUI cannot run with a sanitizer's runtime preloaded"
-    exit 77
-fi
+needs_plain_build "$binary" "Ardour's GUI"
 
-here=$(cd "$(dirname "$0")" && pwd)
 library=$(readlink -f "$1")
 screenshot=$(readlink -f "$2")
 keep=${3:-}

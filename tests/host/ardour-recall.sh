@@ -17,20 +17,13 @@
 #   ardour-recall.sh <Kestu.so> [folder to keep the renders and logs in]
 # Exit code 77: a program this needs is not installed.
 set -eu
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/host-needs.sh"
 scanner=/usr/lib/ardour7/ardour-vst-scanner
 luasession=/usr/bin/ardour7-lua
-for program in "$scanner" "$luasession" /usr/bin/ardour; do
-    [ -x "$program" ] || { echo "Ardour 7 is not installed"; exit 77; }
-done
-for program in xvfb-run xdotool xwininfo xwd python3; do
-    command -v "$program" >/dev/null || { echo "$program is not installed"; exit 77; }
-done
-if ldd "$1" | grep -q 'libasan\|libtsan'; then
-    echo "Ardour cannot run with the address or thread sanitizer's runtime preloaded"
-    exit 77
-fi
+needs_programs "$scanner" "$luasession" /usr/bin/ardour xvfb-run xdotool xwininfo xwd python3
+needs_plain_build "$1" Ardour
 
-here=$(cd "$(dirname "$0")" && pwd)
 library=$(readlink -f "$1")
 keep=${2:-}
 scratch=$(mktemp -d)

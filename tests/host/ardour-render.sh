@@ -6,12 +6,12 @@
 # Ardour's Lua session tool never scans plug-ins itself: it reads the
 # scanner's cache, and only trusts a record newer than the library.
 set -eu
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/host-needs.sh"
 scanner=/usr/lib/ardour7/ardour-vst-scanner
 luasession=/usr/bin/ardour7-lua
-[ -x "$scanner" ] && [ -x "$luasession" ] || { echo "Ardour 7 is not installed"; exit 77; }
-command -v python3 >/dev/null || { echo "python3 is not installed"; exit 77; }
+needs_programs "$scanner" "$luasession" python3
 
-here=$(cd "$(dirname "$0")" && pwd)
 library=$(readlink -f "$1")
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT INT TERM

@@ -11,17 +11,13 @@
 # (alsa-seq-stub.c, preloaded). Exit code 77: a program this needs is not
 # installed.
 set -u
-for program in qtractor jackd jack_wait Xvfb xdotool xwininfo xwd import convert gcc python3; do
-    command -v "$program" >/dev/null || { echo "$program is not installed"; exit 77; }
-done
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/host-needs.sh"
+needs_programs qtractor jackd jack_wait Xvfb xdotool xwininfo xwd import convert gcc python3
 binary=$1
 [ -d "$1" ] && binary="$1/Kestu.so"
-if ldd "$binary" | grep -q 'libasan\|libtsan'; then
-    echo "Qtractor is not run with the address or thread sanitizer's runtime preloaded"
-    exit 77
-fi
+needs_plain_build "$binary" Qtractor
 
-here=$(cd "$(dirname "$0")" && pwd)
 library=$(readlink -f "$1")
 screenshot=$(readlink -f "$2")
 keep=${3:-}

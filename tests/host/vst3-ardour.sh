@@ -13,15 +13,12 @@ step=$1
 bundle=$(readlink -f "$2")
 vst2=${3:+$(readlink -f "$3")}
 here=$(cd "$(dirname "$0")" && pwd)
+. "$here/host-needs.sh"
 scanner=/usr/lib/ardour7/ardour-vst3-scanner
 luasession=/usr/bin/ardour7-lua
-[ -x "$scanner" ] && [ -x "$luasession" ] || { echo "Ardour 7 is not installed"; exit 77; }
-command -v python3 >/dev/null || { echo "python3 is not installed"; exit 77; }
+needs_programs "$scanner" "$luasession" python3
 module="$bundle/Contents/x86_64-linux/Kestu.so"
-if ldd "$module" | grep -q 'libasan\|libubsan\|libtsan'; then
-    echo "Ardour does not run with a sanitizer's runtime preloaded"
-    exit 77
-fi
+needs_plain_build "$module" Ardour
 
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT INT TERM

@@ -5,14 +5,10 @@
 #   qtractor-clap.sh <Kestu.clap> <Kestu.so> [folder to keep the runs in]
 # Exit code 77: a program this needs is not installed.
 set -eu
-for program in qtractor jackd Xvfb xdotool xwininfo import sox gcc; do
-    command -v "$program" >/dev/null || { echo "$program is not installed"; exit 77; }
-done
-if ldd "$1" | grep -q 'libasan\|libtsan\|libubsan'; then
-    echo "Qtractor cannot run with a sanitizer's runtime preloaded"
-    exit 77
-fi
 here=$(cd "$(dirname "$0")" && pwd)
+. "$here/../host-needs.sh"
+needs_programs qtractor jackd Xvfb xdotool xwininfo import sox gcc
+needs_plain_build "$1" Qtractor
 session=$here/qtractor-session.sh
 clap=$(readlink -f "$1")
 vst2=$(readlink -f "$2")

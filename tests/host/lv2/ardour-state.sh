@@ -6,13 +6,11 @@
 #   ardour-state.sh <Kestu.lv2>
 # Exit code 77: Ardour 7 is not installed.
 set -eu
-luasession=/usr/bin/ardour7-lua
-[ -x "$luasession" ] || { echo "Ardour 7 is not installed"; exit 77; }
-if ldd "$1/Kestu.so" | grep -q 'libasan\|libtsan'; then
-    echo "Ardour cannot run with a sanitizer's runtime preloaded"
-    exit 77
-fi
 here=$(cd "$(dirname "$0")" && pwd)
+. "$here/../host-needs.sh"
+luasession=/usr/bin/ardour7-lua
+needs_programs "$luasession"
+needs_plain_build "$1/Kestu.so" Ardour
 bundle=$(readlink -f "$1")
 scratch=$(mktemp -d)
 trap "[ -n \"${KESTU_KEEP_SCRATCH:-}\" ] || rm -rf \"$scratch\"" EXIT INT TERM

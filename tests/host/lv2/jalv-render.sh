@@ -7,14 +7,10 @@
 #   jalv-render.sh <Kestu.lv2> <Kestu.so> <kestu-render> <jack-play-record> [folder to keep the WAVs in]
 # Exit code 77: jalv or JACK is not installed.
 set -eu
-for program in jalv jackd jack_wait jack_connect jack_lsp python3; do
-    command -v "$program" >/dev/null || { echo "$program is not installed"; exit 77; }
-done
-if ldd "$1/Kestu.so" | grep -q 'libasan\|libtsan'; then
-    echo "jalv cannot load a plug-in built with the address or thread sanitizer"
-    exit 77
-fi
 here=$(cd "$(dirname "$0")" && pwd)
+. "$here/../host-needs.sh"
+needs_programs jalv jackd jack_wait jack_connect jack_lsp python3
+needs_plain_build "$1/Kestu.so" jalv
 bundle=$(readlink -f "$1")
 vst2=$(readlink -f "$2")
 renderer=$(readlink -f "$3")
