@@ -130,14 +130,14 @@ void Lv2Instance::applyPortChanges()
     adoptPortsAsTheyAre = false;
 }
 
-void Lv2Instance::renderStretch(std::uint32_t from, std::uint32_t to)
+void Lv2Instance::renderStretch(float* const (&block)[2], std::uint32_t from, std::uint32_t to)
 {
     if (!midi.empty())
         plugin->processEvents(midi.events());
     midi.clear();
     if (to <= from)
         return;
-    float* stretch[2] = {outputs[0] + from, outputs[1] + from};
+    float* stretch[2] = {block[0] + from, block[1] + from};
     plugin->processReplacing(nullptr, stretch, static_cast<vst::VstInt32>(to - from));
 }
 
@@ -145,11 +145,11 @@ void Lv2Instance::run(std::uint32_t frames)
 {
     applyPortChanges();
     // One buffer for both sides still gets the voice once; none gets nothing.
-    if (outputs[0] == nullptr)
-        outputs[0] = outputs[1];
-    if (outputs[1] == nullptr)
-        outputs[1] = outputs[0];
-    if (outputs[0] == nullptr)
+    // For this block only: a port the host leaves unconnected later must not
+    // keep the other side's buffer, which the host may have freed since.
+    float* const block[2] = {outputs[0] != nullptr ? outputs[0] : outputs[1],
+                             outputs[1] != nullptr ? outputs[1] : outputs[0]};
+    if (block[0] == nullptr)
         return;
 
     midi.clear();
@@ -170,14 +170,14 @@ void Lv2Instance::run(std::uint32_t frames)
                 frame = frames > 0 ? frames - 1 : 0;
             // A list that fills up is played up to this event, then refilled.
             if (midi.full()) {
-                renderStretch(stretchStart, static_cast<std::uint32_t>(frame));
+                renderStretch(block, stretchStart, static_cast<std::uint32_t>(frame));
                 stretchStart = static_cast<std::uint32_t>(frame);
             }
             midi.add(static_cast<int>(frame - stretchStart), reinterpret_cast<const std::uint8_t*>(event + 1),
                      event->body.size);
         }
     }
-    renderStretch(stretchStart, frames);
+    renderStretch(block, stretchStart, frames);
 }
 
 LV2_State_Status Lv2Instance::save(LV2_State_Store_Function store, LV2_State_Handle handle)

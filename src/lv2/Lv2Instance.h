@@ -52,8 +52,9 @@ private:
     vst::VstIntPtr answerHost(vst::VstInt32 opcode, vst::VstInt32 index, vst::VstIntPtr value, float opt);
     void readOptions(const LV2_Feature* const* features);
     void applyPortChanges();
-    // Hands the collected MIDI to the synth and renders frames [from, to).
-    void renderStretch(std::uint32_t from, std::uint32_t to);
+    // Hands the collected MIDI to the synth and renders frames [from, to)
+    // of the block's two outputs.
+    void renderStretch(float* const (&block)[2], std::uint32_t from, std::uint32_t to);
 
     Urids urids;
     double rate;

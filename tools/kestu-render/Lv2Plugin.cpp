@@ -400,6 +400,7 @@ std::string Lv2Plugin::presetName(int program) const
 
 float Lv2Plugin::controlValue(int index) const { return lilv->controls.at(std::size_t(index)).value; }
 std::string Lv2Plugin::controlSymbol(int index) const { return lilv->controls.at(std::size_t(index)).symbol; }
+void Lv2Plugin::connectPort(unsigned port, void* data) { lilv_instance_connect_port(lilv->instance, port, data); }
 void* Lv2Plugin::handle() const { return lilv_instance_get_handle(lilv->instance); }
 const void* Lv2Plugin::extensionData(const char* uri) const
 {

@@ -48,6 +48,9 @@ public:
     std::string presetName(int program) const;
     float controlValue(int index) const;
     std::string controlSymbol(int index) const;
+    // Connects `port` to a buffer of the caller's own (or to none), as a
+    // host may between blocks; the next process() renders into it.
+    void connectPort(unsigned port, void* data);
     // The plug-in instance's handle (LV2_Handle) and its extension data.
     void* handle() const;
     const void* extensionData(const char* uri) const;

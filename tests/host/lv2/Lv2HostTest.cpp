@@ -14,6 +14,7 @@
 
 #include <lv2/atom/atom.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -218,6 +219,53 @@ TEST(Lv2State, ABrokenOrMissingStateChangesNothing)
     renderBlocks(*lv2, {}, 512, 512);
     EXPECT_EQ(stateChunk(*lv2), before);
     EXPECT_FALSE(lv2->restoreState("this is not Turtle"));
+}
+
+TEST(Lv2Ports, AnOutputIsWrittenOnlyWhileTheHostHasItConnected)
+{
+    // Buffers of the test's own, 1 and 2, connected (0 for none) for a block
+    // with a note in it; then the host connects one side anew and leaves the
+    // other as it was.
+    struct Case {
+        const char* what;
+        int first[2];
+        std::uint32_t side;
+        int then;
+    };
+    const Case cases[] = {
+        {"the left alone, then moved", {1, 0}, 0, 2},
+        {"the right alone, then moved", {0, 1}, 1, 2},
+        {"the left alone, then taken away", {1, 0}, 0, 0},
+        {"both, then the right taken away", {1, 2}, 1, 0},
+    };
+    constexpr float untouched = 12345.0f;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto lv2 = openLv2();
+        std::vector<float> buffers[3] = {{}, std::vector<float>(512), std::vector<float>(512)};
+        int connected[2] = {c.first[0], c.first[1]};
+        auto connect = [&](std::uint32_t side, int buffer) {
+            connected[side] = buffer;
+            lv2->connectPort(lv2port::audioLeft + side, buffer == 0 ? nullptr : buffers[std::size_t(buffer)].data());
+        };
+        lv2->start();
+        connect(0, c.first[0]);
+        connect(1, c.first[1]);
+        render::VstEventList events(1);
+        const std::uint8_t note[] = {0x90, 48, 100};
+        events.add(0, note, 3);
+        lv2->processEvents(events.list());
+        lv2->process(512);
+        for (auto& buffer : buffers)
+            std::fill(buffer.begin(), buffer.end(), untouched);
+        connect(c.side, c.then);
+        lv2->process(512);
+        for (int b = 1; b <= 2; ++b) {
+            const auto& buffer = buffers[std::size_t(b)];
+            const bool isConnected = connected[0] == b || connected[1] == b;
+            EXPECT_EQ(std::count(buffer.begin(), buffer.end(), untouched), isConnected ? 0 : 512) << "buffer " << b;
+        }
+    }
 }
 
 TEST(Lv2MidiLearn, ALearnedControllerPlaysAsInVst2)
