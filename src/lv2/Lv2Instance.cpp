@@ -155,12 +155,19 @@ void Lv2Instance::run(std::uint32_t frames)
     midi.clear();
     std::uint32_t stretchStart = 0;
     const auto* sequence = static_cast<const LV2_Atom_Sequence*>(midiPort);
-    if (sequence != nullptr && sequence->atom.type == urids.atomSequence) {
+    if (sequence != nullptr && sequence->atom.type == urids.atomSequence &&
+        sequence->atom.size >= sizeof(LV2_Atom_Sequence_Body)) {
         // Hosts fill the unit field loosely (Ardour 7 puts a URID of its own
         // there); only beats are something other than frames.
         const bool inFrames = sequence->body.unit != urids.atomBeatTime;
+        const auto* end = reinterpret_cast<const std::uint8_t*>(&sequence->body) + sequence->atom.size;
         LV2_ATOM_SEQUENCE_FOREACH(sequence, event)
         {
+            // The sequence's size is all a host vouches for: an event that
+            // runs past it, by its header or its data, ends the sequence.
+            const auto room = static_cast<std::size_t>(end - reinterpret_cast<const std::uint8_t*>(event));
+            if (room < sizeof(LV2_Atom_Event) || event->body.size > room - sizeof(LV2_Atom_Event))
+                break;
             if (event->body.type != urids.midiEvent)
                 continue;
             std::int64_t frame = inFrames ? event->time.frames : 0;

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <lv2/atom/atom.h>
+#include <lv2/midi/midi.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -265,6 +266,52 @@ TEST(Lv2Ports, AnOutputIsWrittenOnlyWhileTheHostHasItConnected)
             const bool isConnected = connected[0] == b || connected[1] == b;
             EXPECT_EQ(std::count(buffer.begin(), buffer.end(), untouched), isConnected ? 0 : 512) << "buffer " << b;
         }
+    }
+}
+
+TEST(Lv2Midi, NothingPastTheSequencesSizeIsPlayed)
+{
+    // A note-on written whole into a buffer of exactly `bytes`; the
+    // sequence's size says how much of it the host vouches for.
+    struct Case {
+        const char* what;
+        std::uint32_t size;
+        std::size_t bytes;
+        bool sounds;
+    };
+    constexpr std::uint32_t body = sizeof(LV2_Atom_Sequence_Body);
+    constexpr std::uint32_t header = sizeof(LV2_Atom_Event);
+    constexpr std::size_t whole = sizeof(LV2_Atom_Sequence) + header + 8;
+    const Case cases[] = {
+        {"the whole note", body + header + 3, whole, true},
+        {"the note's data cut short", body + header + 1, whole, false},
+        {"the note's header cut short", body + header / 2, whole, false},
+        {"a size short of the sequence's own header", 0, sizeof(LV2_Atom), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto lv2 = openLv2();
+        std::vector<std::uint64_t> buffer(c.bytes / sizeof(std::uint64_t));
+        auto* sequence = reinterpret_cast<LV2_Atom_Sequence*>(buffer.data());
+        sequence->atom.size = c.size;
+        sequence->atom.type = lv2->map(LV2_ATOM__Sequence);
+        if (c.bytes == whole) {
+            auto* event = reinterpret_cast<LV2_Atom_Event*>(sequence + 1);
+            event->time.frames = 0;
+            event->body.size = 3;
+            event->body.type = lv2->map(LV2_MIDI__MidiEvent);
+            const std::uint8_t note[] = {0x90, 48, 100};
+            std::memcpy(event + 1, note, sizeof note);
+        }
+        lv2->connectPort(lv2port::midiIn, buffer.data());
+        lv2->start();
+        float peak = 0.0f;
+        for (int block = 0; block < 8; ++block) {
+            lv2->process(512);
+            for (int n = 0; n < 512; ++n)
+                peak = std::max(peak, std::fabs(lv2->output(0)[n]));
+        }
+        EXPECT_EQ(peak > 1e-4f, c.sounds) << "peak " << peak;
     }
 }
 
