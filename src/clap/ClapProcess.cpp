@@ -27,6 +27,13 @@ std::uint8_t noteOffVelocity(double velocity)
 
 std::uint8_t channelOf(std::int16_t channel) { return static_cast<std::uint8_t>(channel >= 0 && channel < 16 ? channel : 0); }
 
+// A choke of key -1 matches every sounding note.
+bool chokesEveryNote(const clap_event_header_t& header)
+{
+    return header.type == CLAP_EVENT_NOTE_CHOKE && header.size >= sizeof(clap_event_note_t) &&
+           reinterpret_cast<const clap_event_note_t&>(header).key == -1;
+}
+
 } // namespace
 
 clap_process_status ClapPlugin::process(const clap_process_t& process)
@@ -70,16 +77,22 @@ void ClapPlugin::applyEvents(const clap_input_events_t* in, float** outputs, std
             frame = from;
         if (outputs != nullptr) {
             // A parameter change splits the block at its frame, since the synth
-            // takes parameters between blocks; so does a full MIDI list.
-            const bool splits = header->type == CLAP_EVENT_PARAM_VALUE || midi.full();
-            if (splits && frame > from) {
+            // takes parameters between blocks; so does a full MIDI list. A choke
+            // of every note becomes the synth's all-notes-off, which acts when
+            // the synth reads it, not at its frame: the MIDI before it is
+            // played first, even MIDI at the same frame.
+            const bool chokes = chokesEveryNote(*header);
+            const bool splits = header->type == CLAP_EVENT_PARAM_VALUE || chokes || midi.full();
+            if (splits && (frame > from || (chokes && !midi.empty()))) {
                 render(outputs, from, frame);
                 from = frame;
             }
         }
         applyEvent(*header, frame - from);
     }
-    if (outputs != nullptr && frames > from)
+    // A block of no frames still hands its MIDI to the synth, as a VST 2.x
+    // host's empty block does: a note-off dropped there would hang the note.
+    if (outputs != nullptr && (frames > from || !midi.empty()))
         render(outputs, from, frames);
 }
 
@@ -92,9 +105,14 @@ void ClapPlugin::applyEvent(const clap_event_header_t& header, std::uint32_t del
         if (header.size < sizeof(clap_event_note_t))
             return;
         const auto& note = reinterpret_cast<const clap_event_note_t&>(header);
-        if (note.key < 0 || note.key > 127)
-            return; // a wildcard key names no note of a monophonic synth
         const std::uint8_t channel = channelOf(note.channel);
+        if (note.key < 0 || note.key > 127) {
+            // No other event's wildcard key names a note of a monophonic
+            // synth; the synth hears every channel alike.
+            if (chokesEveryNote(header))
+                addMidi(delta, 0xB0 | channel, 123, 0);
+            return;
+        }
         if (header.type == CLAP_EVENT_NOTE_ON)
             addMidi(delta, 0x90 | channel, midiByte(note.key), noteOnVelocity(note.velocity));
         else

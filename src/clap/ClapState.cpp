@@ -25,8 +25,10 @@ bool ClapPlugin::save(const clap_ostream_t* stream)
     const auto* bytes = static_cast<const char*>(data);
     std::size_t written = 0;
     while (written < static_cast<std::size_t>(size)) {
-        const std::int64_t step = stream->write(stream, bytes + written, static_cast<std::uint64_t>(size) - written);
-        if (step <= 0)
+        const std::uint64_t remaining = static_cast<std::uint64_t>(size) - written;
+        const std::int64_t step = stream->write(stream, bytes + written, remaining);
+        // A stream that claims more than it was given has lost track of what it holds.
+        if (step <= 0 || static_cast<std::uint64_t>(step) > remaining)
             return false;
         written += static_cast<std::size_t>(step);
     }

@@ -364,21 +364,25 @@ TEST_F(ClapHostTest, RegistersAnIdleTimerOfAboutThirtyHertz)
 }
 
 // A program change by MIDI is carried out on the main thread's idle; the
-// host then reads all values again and counts the session as changed.
+// host then reads all values again and counts the session as changed. A
+// block of no frames carries it too.
 TEST_F(ClapHostTest, AProgramChangeAsksTheHostToRescan)
 {
-    HostedPlugin p(library);
-    ASSERT_TRUE(p.activate(44100, 256));
-    EventList events;
-    events.midi(10, 0xC0, 12, 0);
-    p.process(256, &events);
-    p.idle();
-    p.idle();
-    EXPECT_GE(p.rescans, 1);
-    EXPECT_GE(p.dirtyMarks, 1);
     Vst2Reference vst2(claptest::builtLibrary(KESTU_VST2_LIBRARY));
     vst2.dispatch(vst::effSetProgram, 0, 12);
-    EXPECT_DOUBLE_EQ(p.value(30), vst2.effect->getParameter(vst2.effect, 30));
+    for (std::uint32_t frames : {256u, 0u}) {
+        SCOPED_TRACE(frames);
+        HostedPlugin p(library);
+        ASSERT_TRUE(p.activate(44100, 256));
+        EventList events;
+        events.midi(10, 0xC0, 12, 0);
+        p.process(frames, &events);
+        p.idle();
+        p.idle();
+        EXPECT_GE(p.rescans, 1);
+        EXPECT_GE(p.dirtyMarks, 1);
+        EXPECT_DOUBLE_EQ(p.value(30), vst2.effect->getParameter(vst2.effect, 30));
+    }
 }
 
 TEST_F(ClapHostTest, ProcessWithoutOutputsIsRefusedSafely)
@@ -389,4 +393,97 @@ TEST_F(ClapHostTest, ProcessWithoutOutputsIsRefusedSafely)
     block.frames_count = 64;
     EXPECT_EQ(p.process(block), CLAP_PROCESS_ERROR);
     EXPECT_EQ(p.process(64), CLAP_PROCESS_CONTINUE);
+}
+
+namespace {
+
+float loudestOf(const std::vector<float>& samples, std::uint32_t frames)
+{
+    float loudest = 0.0f;
+    for (std::uint32_t i = 0; i < frames; ++i)
+        loudest = std::max(loudest, std::fabs(samples[i]));
+    return loudest;
+}
+
+} // namespace
+
+// However a host ends the held note, it ends: by a note-off in a block of no
+// frames, or by a choke of every key (-1).
+TEST_F(ClapHostTest, EveryWayAHostEndsANoteEndsIt)
+{
+    struct Case {
+        const char* name;
+        std::uint32_t frames; // of the block that ends the note
+        void (*end)(EventList&);
+        bool ends;
+    };
+    const Case cases[] = {
+        {"nothing", 256, [](EventList&) {}, false},
+        {"a note-off in a block of no frames", 0, [](EventList& e) { e.note(CLAP_EVENT_NOTE_OFF, 0, 60, 0.5); }, true},
+        {"a MIDI note-off in a block of no frames", 0, [](EventList& e) { e.midi(0, 0x80, 60, 64); }, true},
+        {"a choke of every key on one channel", 256,
+         [](EventList& e) { e.note(CLAP_EVENT_NOTE_CHOKE, 100, -1, 0.0, 5); }, true},
+        {"a choke of every key in a block of no frames", 0,
+         [](EventList& e) { e.note(CLAP_EVENT_NOTE_CHOKE, 0, -1, 0.0, -1); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HostedPlugin p(library);
+        ASSERT_TRUE(p.activate(48000, 256));
+        EventList events;
+        events.note(CLAP_EVENT_NOTE_ON, 0, 60, 1.0);
+        p.process(256, &events);
+        events.clear();
+        c.end(events);
+        p.process(c.frames, &events);
+        // Two seconds: far beyond the release, well within the held note.
+        for (int block = 0; block < 375; ++block)
+            p.process(256);
+        if (c.ends)
+            EXPECT_EQ(loudestOf(p.left, 256), 0.0f);
+        else
+            EXPECT_GT(loudestOf(p.left, 256), 0.01f);
+    }
+}
+
+// A choke of every key is the synth's all-notes-off at its frame, after the
+// events before it there: it sounds as the block cut at that frame, the rest
+// starting with that controller.
+TEST_F(ClapHostTest, AChokeOfEveryKeyActsAtItsFrame)
+{
+    struct Case {
+        std::uint32_t frame;
+        bool noteOnThere; // a note-on before the choke at its frame
+    };
+    for (const Case c : {Case{100, false}, Case{0, true}}) {
+        SCOPED_TRACE(testing::Message() << "at " << c.frame << (c.noteOnThere ? ", after a note-on" : ""));
+        HostedPlugin choked(library);
+        HostedPlugin cut(library);
+        EventList events;
+        events.note(CLAP_EVENT_NOTE_ON, 0, 60, 1.0);
+        for (HostedPlugin* p : {&choked, &cut}) {
+            ASSERT_TRUE(p->activate(48000, 256));
+            p->process(256, &events);
+        }
+        events.clear();
+        if (c.noteOnThere)
+            events.note(CLAP_EVENT_NOTE_ON, c.frame, 64, 1.0);
+        events.note(CLAP_EVENT_NOTE_CHOKE, c.frame, -1, 0.0, -1);
+        choked.process(256, &events);
+
+        std::vector<float> expected;
+        cut.process(c.frame);
+        expected.insert(expected.end(), cut.left.begin(), cut.left.begin() + c.frame);
+        events.clear();
+        if (c.noteOnThere) {
+            events.note(CLAP_EVENT_NOTE_ON, 0, 64, 1.0);
+            cut.process(0, &events);
+            events.clear();
+        }
+        events.midi(0, 0xB0, 123, 0);
+        cut.process(256 - c.frame, &events);
+        expected.insert(expected.end(), cut.left.begin(), cut.left.begin() + (256 - c.frame));
+        EXPECT_EQ(std::vector<float>(choked.left.begin(), choked.left.begin() + 256), expected);
+        EXPECT_GT(loudestOf(choked.left, 256), 0.01f);
+    }
 }

@@ -4,8 +4,12 @@
 #include "ClapTestHost.h"
 #include "Vst2Reference.h"
 
+#include <clap/ext/state.h>
+
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -116,4 +120,37 @@ TEST_F(ClapStateTest, ABrokenStateIsRefusedWithNothingChanged)
     // It sounds as an instance that was never given them.
     HostedPlugin untouched(library);
     EXPECT_EQ(play(p), play(untouched));
+}
+
+// A host's stream that takes less than the whole state makes the save fail:
+// the host must not keep a part of it as the plug-in's state.
+TEST_F(ClapStateTest, ASaveTheStreamCannotTakeIsReportedAsFailed)
+{
+    struct Stream {
+        const char* name;
+        int failingCall; // the write that answers `answer` instead
+        std::int64_t answer;
+        int calls = 0;
+    };
+    Stream streams[] = {
+        {"an error at once", 0, -1},
+        {"an error half-way", 3, -1},
+        {"nothing taken half-way", 3, 0},
+        {"more claimed than given", 3, std::numeric_limits<std::int64_t>::max()},
+    };
+    HostedPlugin p(library);
+    const auto* state = p.extension<clap_plugin_state_t>(CLAP_EXT_STATE);
+    for (Stream& s : streams) {
+        SCOPED_TRACE(s.name);
+        clap_ostream_t out{};
+        out.ctx = &s;
+        // Takes at most 100 bytes a call.
+        out.write = [](const clap_ostream_t* o, const void*, std::uint64_t size) -> std::int64_t {
+            auto& s = *static_cast<Stream*>(o->ctx);
+            if (s.calls++ == s.failingCall)
+                return s.answer;
+            return static_cast<std::int64_t>(size < 100 ? size : 100);
+        };
+        EXPECT_FALSE(state->save(p.plugin, &out));
+    }
 }
