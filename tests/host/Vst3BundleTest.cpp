@@ -32,6 +32,17 @@ T* methods(T** object)
 
 std::string text(const std::int16_t* utf16) { return vst3::fromUtf16(utf16, 128); }
 
+// The library inside the bundle, for this system.
+std::string bundleModule()
+{
+#ifdef _WIN32
+    const char* module = sizeof(void*) == 8 ? "/Contents/x86_64-win/Kestu.vst3" : "/Contents/x86-win/Kestu.vst3";
+#else
+    const char* module = "/Contents/x86_64-linux/Kestu.so";
+#endif
+    return std::string(KESTU_VST3_BUNDLE) + module;
+}
+
 // A few notes over the whole keyboard range, at odd offsets, legato and
 // detached, loud and soft.
 std::vector<MidiMessage> notes(double rate)
@@ -61,21 +72,19 @@ TEST(Vst3Factory, DescribesOneInstrumentClass)
 {
     render::SharedLibrary library;
 #ifdef _WIN32
-    const char* module = sizeof(void*) == 8 ? "/Contents/x86_64-win/Kestu.vst3" : "/Contents/x86-win/Kestu.vst3";
     auto entered = [&] {
         auto* entry = reinterpret_cast<bool (*)()>(library.symbol("InitDll"));
         return entry != nullptr && entry();
     };
     const char* exitName = "ExitDll";
 #else
-    const char* module = "/Contents/x86_64-linux/Kestu.so";
     auto entered = [&] {
         auto* entry = reinterpret_cast<bool (*)(void*)>(library.symbol("ModuleEntry"));
         return entry != nullptr && entry(nullptr);
     };
     const char* exitName = "ModuleExit";
 #endif
-    ASSERT_TRUE(library.open(std::string(KESTU_VST3_BUNDLE) + module)) << library.error();
+    ASSERT_TRUE(library.open(bundleModule())) << library.error();
     auto* exit = reinterpret_cast<bool (*)()>(library.symbol(exitName));
     auto* getFactory = reinterpret_cast<vst3::GetFactoryProc>(library.symbol("GetPluginFactory"));
     ASSERT_TRUE(exit != nullptr && getFactory != nullptr);
@@ -645,4 +654,81 @@ TEST(Vst3Robustness, HostileBlocksAreSurvived)
     EXPECT_NE(methods(processor)->process(processor, &noBuffers), V3_OK);
     EXPECT_NE(methods(processor)->process(processor, nullptr), V3_OK);
     plugin->stop();
+}
+
+namespace {
+
+// A host object that counts the references the plug-in holds to it: a
+// component handler, which serves as the host's context too (the component
+// only keeps that one).
+class CountedHostObject {
+public:
+    CountedHostObject() : face_{&vtable, this} {}
+    v3_component_handler** handler() { return reinterpret_cast<v3_component_handler**>(&face_); }
+    v3_funknown** unknown() { return reinterpret_cast<v3_funknown**>(&face_); }
+    int held = 0;
+
+private:
+    struct Vtable {
+        v3_funknown unknown;
+        v3_component_handler handler;
+    };
+    static CountedHostObject& of(void* self) { return vst3::ComFace<Vtable, CountedHostObject>::of(self); }
+    static v3_result V3_API query(void*, const v3_tuid, void** object)
+    {
+        *object = nullptr;
+        return V3_NO_INTERFACE;
+    }
+    static std::uint32_t V3_API ref(void* self) { return std::uint32_t(++of(self).held); }
+    static std::uint32_t V3_API unref(void* self) { return std::uint32_t(--of(self).held); }
+    static v3_result V3_API edit(void*, v3_param_id) { return V3_OK; }
+    static v3_result V3_API perform(void*, v3_param_id, double) { return V3_OK; }
+    static v3_result V3_API restart(void*, std::int32_t) { return V3_OK; }
+    static constexpr Vtable vtable{{query, ref, unref}, {edit, perform, edit, restart}};
+
+    vst3::ComFace<Vtable, CountedHostObject> face_;
+};
+
+} // namespace
+
+// A null interface id names no interface; the last release lets go of the
+// host's objects, whether the host terminated as often as it initialised
+// (once through each face, say) or not at all, and with the processor still
+// active.
+TEST(Vst3Lifetime, NullIdsFindNothingAndTheLastReleaseLetsGoOfTheHost)
+{
+    render::SharedLibrary library;
+    ASSERT_TRUE(library.open(bundleModule())) << library.error();
+    auto* getFactory = reinterpret_cast<vst3::GetFactoryProc>(library.symbol("GetPluginFactory"));
+    ASSERT_NE(getFactory, nullptr);
+    v3_plugin_factory** factory = getFactory();
+    v3_class_info info{};
+    ASSERT_EQ(methods(factory)->get_class_info(factory, 0, &info), V3_OK);
+    void* object = &info;
+    EXPECT_EQ(methods(factory)->create_instance(factory, info.class_id, nullptr, &object), V3_NO_INTERFACE);
+    EXPECT_EQ(object, nullptr);
+    auto** found = reinterpret_cast<v3_funknown**>(factory);
+    EXPECT_EQ(v3_cpp_obj_query_interface(factory, nullptr, &found), V3_NO_INTERFACE);
+    EXPECT_EQ(found, nullptr);
+
+    for (int initializations : {0, 1, 2}) {
+        SCOPED_TRACE(std::to_string(initializations) + " initialisations, no terminate");
+        CountedHostObject context;
+        CountedHostObject handler;
+        ASSERT_EQ(methods(factory)->create_instance(factory, info.class_id, v3_component_iid, &object), V3_OK);
+        auto** component = static_cast<v3_component**>(object);
+        found = reinterpret_cast<v3_funknown**>(component);
+        EXPECT_EQ(v3_cpp_obj_query_interface(component, nullptr, &found), V3_NO_INTERFACE);
+        EXPECT_EQ(found, nullptr);
+        for (int i = 0; i < initializations; ++i)
+            v3_cpp_obj_initialize(component, context.unknown());
+        v3_edit_controller** controller = nullptr;
+        ASSERT_EQ(v3_cpp_obj_query_interface(component, v3_edit_controller_iid, &controller), V3_OK);
+        methods(controller)->set_component_handler(controller, handler.handler());
+        methods(component)->set_active(component, 1);
+        v3_cpp_obj_unref(controller);
+        EXPECT_EQ(v3_cpp_obj_unref(component), 0u);
+        EXPECT_EQ(context.held, 0);
+        EXPECT_EQ(handler.held, 0);
+    }
 }
