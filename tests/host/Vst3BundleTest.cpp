@@ -892,3 +892,46 @@ TEST(Vst3Robustness, AHugeLongestBlockTakesNoMemory)
     EXPECT_NE(methods(processor)->process(processor, &flush), V3_OK);
     plugin->stop();
 }
+
+// Typed and plain values far outside a parameter's range are held to it:
+// a number beyond what a long or an int holds is the end of the range, not
+// the other end.
+TEST(Vst3Parameters, ValuesFarOutsideTheRangeAreHeldToIt)
+{
+    auto plugin = vst3test::openBundle();
+    v3_edit_controller** controller = plugin->controller();
+    v3_midi_mapping** mapping = nullptr;
+    ASSERT_EQ(v3_cpp_obj_query_interface(controller, v3_midi_mapping_iid, &mapping), V3_OK);
+    v3_param_id bend = 0;
+    v3_param_id modWheel = 0;
+    methods(mapping)->get_midi_controller_assignment(mapping, 0, 0, vst3::kPitchBend, &bend);
+    methods(mapping)->get_midi_controller_assignment(mapping, 0, 0, 1, &modWheel);
+    v3_cpp_obj_unref(mapping);
+
+    struct Typed {
+        v3_param_id id;
+        const char* text;
+        double normalized;
+    };
+    const Typed typed[] = {
+        {bend, "99999999999999999999", 1.0},     {bend, "-99999999999999999999", 0.0},
+        {bend, "0", 8192.0 / 16383.0},           {modWheel, "99999999999999999999", 1.0},
+        {modWheel, "-99999999999999999999", 0.0},
+    };
+    for (const Typed& t : typed) {
+        SCOPED_TRACE(std::to_string(t.id) + " \"" + t.text + "\"");
+        std::int16_t text[128] = {};
+        vst3::toUtf16(t.text, text, 128);
+        double normalized = -1.0;
+        ASSERT_EQ(methods(controller)->get_parameter_value_for_string(controller, t.id, text, &normalized), V3_OK);
+        EXPECT_DOUBLE_EQ(normalized, t.normalized);
+    }
+
+    v3_param_id programId = 0;
+    ASSERT_TRUE(plugin->programParameter(programId));
+    const double plains[][2] = {{std::nan(""), 0.0}, {1e20, 1.0}, {-1e20, 0.0}, {9.0, 9.0 / 63.0}, {63.7, 1.0}};
+    for (const auto& [plain, normalized] : plains) {
+        SCOPED_TRACE(plain);
+        EXPECT_DOUBLE_EQ(methods(controller)->plain_parameter_to_normalised(controller, programId, plain), normalized);
+    }
+}
