@@ -20,8 +20,12 @@ struct ComFace {
     void* asInterface() { return this; }
 };
 
-// Whether two interface ids are the same.
-inline bool sameIid(const v3_tuid a, const v3_tuid b) { return v3_tuid_match(a, b); }
+// Whether two interface ids are the same. A host's null id names no
+// interface at all; it is never compared byte for byte.
+inline bool sameIid(const v3_tuid a, const v3_tuid b)
+{
+    return a != nullptr && b != nullptr && v3_tuid_match(a, b);
+}
 
 // A reference count shared by all faces of one object.
 class RefCount {

@@ -73,8 +73,12 @@ double KestuComponent::normalizedToPlain(v3_param_id id, double normalized)
 double KestuComponent::plainToNormalized(v3_param_id id, double plain)
 {
     const ParameterRef ref = resolve(id);
-    if (ref.role == ParameterRole::program)
-        return programToNormalized(static_cast<int>(plain));
+    if (ref.role == ParameterRole::program) {
+        // Held to the list before it becomes a number: a host's NaN or 1e20
+        // is no int, and a huge number is the last program, not the first.
+        const double program = plain >= 0.0 ? std::min(plain, double(kProgramCount - 1)) : 0.0;
+        return programToNormalized(static_cast<int>(program));
+    }
     return plain;
 }
 
@@ -223,7 +227,8 @@ v3_result KestuComponent::valueForString(v3_param_id id, const std::int16_t* tex
         if (end == typed.c_str())
             return V3_FALSE;
         const bool bend = ref.index % kMidiControllersPerChannel == kPitchBend;
-        *normalized = bend ? std::clamp(value + 8192, 0L, 16383L) / 16383.0 : std::clamp(value, 0L, 127L) / 127.0;
+        // Held to the range first: a typed number may be as large as a long.
+        *normalized = bend ? (std::clamp(value, -8192L, 8191L) + 8192) / 16383.0 : std::clamp(value, 0L, 127L) / 127.0;
         return V3_OK;
     }
     case ParameterRole::unknown:

@@ -84,8 +84,7 @@ v3_result KestuComponent::setupProcessing(v3_process_setup* setup)
     const auto frames = static_cast<std::size_t>(setup->max_block_size);
     midi_.reserve(std::max<std::size_t>(512, std::min<std::size_t>(frames, 8192)));
     points_.reserve(std::max<std::size_t>(256, std::min<std::size_t>(frames, 8192)));
-    for (std::vector<float>& channel : scratch_)
-        channel.assign(frames, 0.0f);
+    maxBlockSize_ = setup->max_block_size;
     return V3_OK;
 }
 
@@ -115,12 +114,14 @@ v3_result KestuComponent::process(v3_process_data* data)
         outputs[1] = bus->channel_buffers_32[1];
     }
     if (outputs[0] == nullptr || outputs[1] == nullptr) {
+        // No buffers of the host's (a parameter flush): the synth runs
+        // through the block without writing it anywhere, so nothing the size
+        // of a block is kept for it, whatever size the host announced.
         bus = nullptr;
-        // No buffers of the host's (a parameter flush): the block goes to ours.
-        if (static_cast<std::size_t>(frames) > scratch_[0].size())
+        if (frames > maxBlockSize_)
             return V3_INVALID_ARG;
-        outputs[0] = scratch_[0].data();
-        outputs[1] = scratch_[1].data();
+        outputs[0] = nullptr;
+        outputs[1] = nullptr;
     }
 
     AudioThreadScope scope(this);
@@ -152,19 +153,22 @@ void KestuComponent::gatherParameterChanges(v3_param_changes** changes, std::int
 {
     if (changes == nullptr)
         return;
+    // A count is only the host's word: the first queue or point it cannot
+    // hand over ends the list, so a count far beyond the real one is not
+    // asked after, call by call, on the audio thread.
     const std::int32_t queues = methods(changes)->get_param_count(changes);
     int program = synth_->getProgram();
     for (std::int32_t q = 0; q < queues; ++q) {
         v3_param_value_queue** queue = methods(changes)->get_param_data(changes, q);
         if (queue == nullptr)
-            continue;
+            break;
         const ParameterRef ref = resolve(methods(queue)->get_param_id(queue));
         const std::int32_t count = methods(queue)->get_point_count(queue);
         for (std::int32_t k = 0; k < count; ++k) {
             std::int32_t offset = 0;
             double value = 0.0;
             if (methods(queue)->get_point(queue, k, &offset, &value) != V3_OK)
-                continue;
+                break;
             offset = clampOffset(offset, frames);
             switch (ref.role) {
             case ParameterRole::sound:
@@ -204,7 +208,11 @@ void KestuComponent::gatherEvents(v3_event_list** events, std::int32_t frames)
     const auto count = static_cast<std::int32_t>(methods(events)->get_event_count(events));
     for (std::int32_t i = 0; i < count; ++i) {
         v3_event e{};
-        if (methods(events)->get_event(events, i, &e) != V3_OK || e.bus_index != 0)
+        // As with parameter changes, the first event the host cannot hand
+        // over ends the list.
+        if (methods(events)->get_event(events, i, &e) != V3_OK)
+            break;
+        if (e.bus_index != 0)
             continue;
         const std::int32_t offset = clampOffset(e.sample_offset, frames);
         std::uint8_t bytes[3];
@@ -253,7 +261,8 @@ void KestuComponent::render(float** outputs, std::int32_t frames)
         const std::int32_t end = p < points_.size() ? points_[p].offset : frames;
         segmentStart_ = start;
         synth_->processEvents(midi_.slice(start, end == frames ? INT_MAX : end));
-        float* stretch[2] = {outputs[0] + start, outputs[1] + start};
+        float* stretch[2] = {outputs[0] != nullptr ? outputs[0] + start : nullptr,
+                             outputs[1] != nullptr ? outputs[1] + start : nullptr};
         synth_->processReplacing(nullptr, stretch, end - start);
         start = end;
     }

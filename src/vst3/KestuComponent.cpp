@@ -5,6 +5,7 @@
 #include "vst3/StreamIo.h"
 #include "vst3/Utf16Text.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -60,8 +61,11 @@ KestuComponent* KestuComponent::create()
 
 KestuComponent::~KestuComponent()
 {
+    // A host may let go without its last terminate (one initialise through
+    // each face, or none at all): the host's objects go back all the same.
+    initializeCount_ = std::min(initializeCount_, 1);
     terminate();
-    initializeCount_ = 0;
+    setComponentHandler(nullptr);
     if (synth_)
         synth_->getAeffect()->user = nullptr;
 }

@@ -129,7 +129,8 @@ private:
 
     BlockMidi midi_;
     std::vector<ParameterPoint> points_;
-    std::vector<float> scratch_[2];
+    // The longest block the host announced; 0 before its set-up.
+    std::int32_t maxBlockSize_ = 0;
     // Set while process() runs, for the synth's requests from the audio thread.
     v3_param_changes** outputChanges_ = nullptr;
     std::int32_t segmentStart_ = 0;

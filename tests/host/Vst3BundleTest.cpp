@@ -10,8 +10,11 @@
 
 #ifndef _WIN32
 #include "support/TempFolder.h"
+
+#include <sys/resource.h>
 #endif
 
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -31,6 +34,17 @@ T* methods(T** object)
 }
 
 std::string text(const std::int16_t* utf16) { return vst3::fromUtf16(utf16, 128); }
+
+// The library inside the bundle, for this system.
+std::string bundleModule()
+{
+#ifdef _WIN32
+    const char* module = sizeof(void*) == 8 ? "/Contents/x86_64-win/Kestu.vst3" : "/Contents/x86-win/Kestu.vst3";
+#else
+    const char* module = "/Contents/x86_64-linux/Kestu.so";
+#endif
+    return std::string(KESTU_VST3_BUNDLE) + module;
+}
 
 // A few notes over the whole keyboard range, at odd offsets, legato and
 // detached, loud and soft.
@@ -61,21 +75,19 @@ TEST(Vst3Factory, DescribesOneInstrumentClass)
 {
     render::SharedLibrary library;
 #ifdef _WIN32
-    const char* module = sizeof(void*) == 8 ? "/Contents/x86_64-win/Kestu.vst3" : "/Contents/x86-win/Kestu.vst3";
     auto entered = [&] {
         auto* entry = reinterpret_cast<bool (*)()>(library.symbol("InitDll"));
         return entry != nullptr && entry();
     };
     const char* exitName = "ExitDll";
 #else
-    const char* module = "/Contents/x86_64-linux/Kestu.so";
     auto entered = [&] {
         auto* entry = reinterpret_cast<bool (*)(void*)>(library.symbol("ModuleEntry"));
         return entry != nullptr && entry(nullptr);
     };
     const char* exitName = "ModuleExit";
 #endif
-    ASSERT_TRUE(library.open(std::string(KESTU_VST3_BUNDLE) + module)) << library.error();
+    ASSERT_TRUE(library.open(bundleModule())) << library.error();
     auto* exit = reinterpret_cast<bool (*)()>(library.symbol(exitName));
     auto* getFactory = reinterpret_cast<vst3::GetFactoryProc>(library.symbol("GetPluginFactory"));
     ASSERT_TRUE(exit != nullptr && getFactory != nullptr);
@@ -645,4 +657,281 @@ TEST(Vst3Robustness, HostileBlocksAreSurvived)
     EXPECT_NE(methods(processor)->process(processor, &noBuffers), V3_OK);
     EXPECT_NE(methods(processor)->process(processor, nullptr), V3_OK);
     plugin->stop();
+}
+
+namespace {
+
+// A host object that counts the references the plug-in holds to it: a
+// component handler, which serves as the host's context too (the component
+// only keeps that one).
+class CountedHostObject {
+public:
+    CountedHostObject() : face_{&vtable, this} {}
+    v3_component_handler** handler() { return reinterpret_cast<v3_component_handler**>(&face_); }
+    v3_funknown** unknown() { return reinterpret_cast<v3_funknown**>(&face_); }
+    int held = 0;
+
+private:
+    struct Vtable {
+        v3_funknown unknown;
+        v3_component_handler handler;
+    };
+    static CountedHostObject& of(void* self) { return vst3::ComFace<Vtable, CountedHostObject>::of(self); }
+    static v3_result V3_API query(void*, const v3_tuid, void** object)
+    {
+        *object = nullptr;
+        return V3_NO_INTERFACE;
+    }
+    static std::uint32_t V3_API ref(void* self) { return std::uint32_t(++of(self).held); }
+    static std::uint32_t V3_API unref(void* self) { return std::uint32_t(--of(self).held); }
+    static v3_result V3_API edit(void*, v3_param_id) { return V3_OK; }
+    static v3_result V3_API perform(void*, v3_param_id, double) { return V3_OK; }
+    static v3_result V3_API restart(void*, std::int32_t) { return V3_OK; }
+    static constexpr Vtable vtable{{query, ref, unref}, {edit, perform, edit, restart}};
+
+    vst3::ComFace<Vtable, CountedHostObject> face_;
+};
+
+// A block's parameter changes and events as a careless host may hand them
+// over: lists that claim `queues`, `points` and `events` entries and hold
+// one each (a change of parameter 30 to 0.9, a note at the first sample).
+// Counts every entry the plug-in asks for.
+class OverstatedBlock {
+public:
+    static constexpr v3_param_id kParameter = 30;
+    static constexpr double kValue = 0.9;
+
+    OverstatedBlock(std::int32_t queues, std::int32_t points, std::uint32_t events)
+        : queues_(queues), points_(points), events_(events), changesFace_{&changesVtable, this},
+          queueFace_{&queueVtable, this}, eventsFace_{&eventsVtable, this}
+    {
+    }
+    v3_param_changes** changes() { return reinterpret_cast<v3_param_changes**>(&changesFace_); }
+    v3_event_list** events() { return reinterpret_cast<v3_event_list**>(&eventsFace_); }
+    long asked = 0;
+
+private:
+    template <class Vtable>
+    static OverstatedBlock& of(void* self)
+    {
+        return vst3::ComFace<Vtable, OverstatedBlock>::of(self);
+    }
+    static v3_result V3_API query(void*, const v3_tuid, void** object)
+    {
+        *object = nullptr;
+        return V3_NO_INTERFACE;
+    }
+    static std::uint32_t V3_API noRef(void*) { return 1; }
+
+    using Changes = v3_param_changes_cpp;
+    static std::int32_t V3_API queueCount(void* self) { return of<Changes>(self).queues_; }
+    static v3_param_value_queue** V3_API queue(void* self, std::int32_t index)
+    {
+        OverstatedBlock& b = of<Changes>(self);
+        ++b.asked;
+        return index == 0 ? reinterpret_cast<v3_param_value_queue**>(&b.queueFace_) : nullptr;
+    }
+    static v3_param_value_queue** V3_API addQueue(void*, v3_param_id*, std::int32_t*) { return nullptr; }
+
+    using Queue = v3_param_value_queue_cpp;
+    static v3_param_id V3_API queueId(void*) { return kParameter; }
+    static std::int32_t V3_API pointCount(void* self) { return of<Queue>(self).points_; }
+    static v3_result V3_API point(void* self, std::int32_t index, std::int32_t* offset, double* value)
+    {
+        ++of<Queue>(self).asked;
+        if (index != 0)
+            return V3_INVALID_ARG;
+        *offset = 0;
+        *value = kValue;
+        return V3_OK;
+    }
+    static v3_result V3_API addPoint(void*, std::int32_t, double, std::int32_t*) { return V3_FALSE; }
+
+    using Events = v3_event_list_cpp;
+    static std::uint32_t V3_API eventCount(void* self) { return of<Events>(self).events_; }
+    static v3_result V3_API event(void* self, std::int32_t index, v3_event* e)
+    {
+        ++of<Events>(self).asked;
+        if (index != 0)
+            return V3_INVALID_ARG;
+        *e = {};
+        e->type = V3_EVENT_NOTE_ON;
+        e->note_on.pitch = 60;
+        e->note_on.velocity = 1.0f;
+        return V3_OK;
+    }
+    static v3_result V3_API addEvent(void*, v3_event*) { return V3_FALSE; }
+
+    static constexpr Changes changesVtable{{query, noRef, noRef}, {queueCount, queue, addQueue}};
+    static constexpr Queue queueVtable{{query, noRef, noRef}, {queueId, pointCount, point, addPoint}};
+    static constexpr Events eventsVtable{{query, noRef, noRef}, {eventCount, event, addEvent}};
+
+    std::int32_t queues_;
+    std::int32_t points_;
+    std::uint32_t events_;
+    vst3::ComFace<Changes, OverstatedBlock> changesFace_;
+    vst3::ComFace<Queue, OverstatedBlock> queueFace_;
+    vst3::ComFace<Events, OverstatedBlock> eventsFace_;
+};
+
+} // namespace
+
+// A null interface id names no interface; the last release lets go of the
+// host's objects, whether the host terminated as often as it initialised
+// (once through each face, say) or not at all, and with the processor still
+// active.
+TEST(Vst3Lifetime, NullIdsFindNothingAndTheLastReleaseLetsGoOfTheHost)
+{
+    render::SharedLibrary library;
+    ASSERT_TRUE(library.open(bundleModule())) << library.error();
+    auto* getFactory = reinterpret_cast<vst3::GetFactoryProc>(library.symbol("GetPluginFactory"));
+    ASSERT_NE(getFactory, nullptr);
+    v3_plugin_factory** factory = getFactory();
+    v3_class_info info{};
+    ASSERT_EQ(methods(factory)->get_class_info(factory, 0, &info), V3_OK);
+    void* object = &info;
+    EXPECT_EQ(methods(factory)->create_instance(factory, info.class_id, nullptr, &object), V3_NO_INTERFACE);
+    EXPECT_EQ(object, nullptr);
+    auto** found = reinterpret_cast<v3_funknown**>(factory);
+    EXPECT_EQ(v3_cpp_obj_query_interface(factory, nullptr, &found), V3_NO_INTERFACE);
+    EXPECT_EQ(found, nullptr);
+
+    for (int initializations : {0, 1, 2}) {
+        SCOPED_TRACE(std::to_string(initializations) + " initialisations, no terminate");
+        CountedHostObject context;
+        CountedHostObject handler;
+        ASSERT_EQ(methods(factory)->create_instance(factory, info.class_id, v3_component_iid, &object), V3_OK);
+        auto** component = static_cast<v3_component**>(object);
+        found = reinterpret_cast<v3_funknown**>(component);
+        EXPECT_EQ(v3_cpp_obj_query_interface(component, nullptr, &found), V3_NO_INTERFACE);
+        EXPECT_EQ(found, nullptr);
+        for (int i = 0; i < initializations; ++i)
+            v3_cpp_obj_initialize(component, context.unknown());
+        v3_edit_controller** controller = nullptr;
+        ASSERT_EQ(v3_cpp_obj_query_interface(component, v3_edit_controller_iid, &controller), V3_OK);
+        methods(controller)->set_component_handler(controller, handler.handler());
+        methods(component)->set_active(component, 1);
+        v3_cpp_obj_unref(controller);
+        EXPECT_EQ(v3_cpp_obj_unref(component), 0u);
+        EXPECT_EQ(context.held, 0);
+        EXPECT_EQ(handler.held, 0);
+    }
+}
+
+// Counts far beyond what the lists hold end at the first entry the host
+// cannot give, rather than being asked after one by one on the audio
+// thread; what the host did give still arrives.
+TEST(Vst3Robustness, OverstatedCountsEndAtTheFirstMissingEntry)
+{
+    struct Case {
+        const char* what;
+        std::int32_t queues;
+        std::int32_t points;
+        std::uint32_t events;
+    };
+    const Case cases[] = {
+        {"queues", INT_MAX, 1, 1},
+        {"points", 1, INT_MAX, 1},
+        {"events", 1, 1, INT_MAX},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto plugin = vst3test::openBundle(44100.0, 256);
+        v3_audio_processor** processor = plugin->processor();
+        v3_edit_controller** controller = plugin->controller();
+        OverstatedBlock block(c.queues, c.points, c.events);
+        std::vector<float> left(256), right(256);
+        float* channels[2] = {left.data(), right.data()};
+        v3_audio_bus_buffers bus{};
+        bus.num_channels = 2;
+        bus.channel_buffers_32 = channels;
+        v3_process_data data{};
+        data.symbolic_sample_size = V3_SAMPLE_32;
+        data.nframes = 256;
+        data.num_output_buses = 1;
+        data.outputs = &bus;
+        data.input_params = block.changes();
+        data.input_events = block.events();
+        plugin->start();
+        EXPECT_EQ(methods(processor)->process(processor, &data), V3_OK);
+        // One entry of each list that is there, one more that is not.
+        EXPECT_LE(block.asked, 6);
+        EXPECT_FLOAT_EQ(float(methods(controller)->get_parameter_normalised(controller, OverstatedBlock::kParameter)),
+                        float(OverstatedBlock::kValue));
+        EXPECT_GT(vst3test::peak(left), 0.0) << "the note did not sound";
+        plugin->stop();
+    }
+}
+
+// A host may announce any longest block: nothing the adapter keeps grows
+// with it, and blocks with and without the host's buffers still play.
+TEST(Vst3Robustness, AHugeLongestBlockTakesNoMemory)
+{
+    auto plugin = vst3test::openBundle(44100.0, 256);
+    v3_audio_processor** processor = plugin->processor();
+    constexpr std::int32_t longest = 1 << 26;
+#ifndef _WIN32
+    rusage before{};
+    getrusage(RUSAGE_SELF, &before);
+#endif
+    v3_process_setup setup{V3_REALTIME, V3_SAMPLE_32, longest, 44100.0};
+    ASSERT_EQ(methods(processor)->setup_processing(processor, &setup), V3_OK);
+#ifndef _WIN32
+    rusage after{};
+    getrusage(RUSAGE_SELF, &after);
+    // In kilobytes; a block's worth of two channels would be 512 MB.
+    EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 64 * 1024);
+#endif
+    plugin->start();
+    plugin->process(256);
+    v3_process_data flush{};
+    flush.symbolic_sample_size = V3_SAMPLE_32;
+    flush.nframes = 100000;
+    EXPECT_EQ(methods(processor)->process(processor, &flush), V3_OK);
+    flush.nframes = longest + 1;
+    EXPECT_NE(methods(processor)->process(processor, &flush), V3_OK);
+    plugin->stop();
+}
+
+// Typed and plain values far outside a parameter's range are held to it:
+// a number beyond what a long or an int holds is the end of the range, not
+// the other end.
+TEST(Vst3Parameters, ValuesFarOutsideTheRangeAreHeldToIt)
+{
+    auto plugin = vst3test::openBundle();
+    v3_edit_controller** controller = plugin->controller();
+    v3_midi_mapping** mapping = nullptr;
+    ASSERT_EQ(v3_cpp_obj_query_interface(controller, v3_midi_mapping_iid, &mapping), V3_OK);
+    v3_param_id bend = 0;
+    v3_param_id modWheel = 0;
+    methods(mapping)->get_midi_controller_assignment(mapping, 0, 0, vst3::kPitchBend, &bend);
+    methods(mapping)->get_midi_controller_assignment(mapping, 0, 0, 1, &modWheel);
+    v3_cpp_obj_unref(mapping);
+
+    struct Typed {
+        v3_param_id id;
+        const char* text;
+        double normalized;
+    };
+    const Typed typed[] = {
+        {bend, "99999999999999999999", 1.0},     {bend, "-99999999999999999999", 0.0},
+        {bend, "0", 8192.0 / 16383.0},           {modWheel, "99999999999999999999", 1.0},
+        {modWheel, "-99999999999999999999", 0.0},
+    };
+    for (const Typed& t : typed) {
+        SCOPED_TRACE(std::to_string(t.id) + " \"" + t.text + "\"");
+        std::int16_t text[128] = {};
+        vst3::toUtf16(t.text, text, 128);
+        double normalized = -1.0;
+        ASSERT_EQ(methods(controller)->get_parameter_value_for_string(controller, t.id, text, &normalized), V3_OK);
+        EXPECT_DOUBLE_EQ(normalized, t.normalized);
+    }
+
+    v3_param_id programId = 0;
+    ASSERT_TRUE(plugin->programParameter(programId));
+    const double plains[][2] = {{std::nan(""), 0.0}, {1e20, 1.0}, {-1e20, 0.0}, {9.0, 9.0 / 63.0}, {63.7, 1.0}};
+    for (const auto& [plain, normalized] : plains) {
+        SCOPED_TRACE(plain);
+        EXPECT_DOUBLE_EQ(methods(controller)->plain_parameter_to_normalised(controller, programId, plain), normalized);
+    }
 }
