@@ -18,14 +18,7 @@ set(KESTU_VST3_TEST_ENVIRONMENT "XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/test-config
 add_executable(vst3_tests Vst3BundleTest.cpp)
 target_link_libraries(vst3_tests PRIVATE vst3_test_support GTest::gtest_main)
 gtest_discover_tests(vst3_tests DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT ${KESTU_VST3_TEST_ENVIRONMENT})
-# Discovery cannot hand a list of labels on (the tests came out with none,
-# and -L vst3 ran none of them), so both are set once the tests are known.
-file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/vst3_labels.cmake [=[
-foreach(test IN LISTS vst3_tests_TESTS)
-  set_tests_properties(${test} PROPERTIES LABELS "library;vst3")
-endforeach()
-]=])
-set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${CMAKE_CURRENT_BINARY_DIR}/vst3_labels.cmake)
+kestu_label_discovered_tests("library;vst3" vst3_tests)
 
 add_test(NAME vst3_bundle_exports_only_entry_points
   COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/vst3-check-bundle.sh ${KESTU_VST3_BUNDLE})
