@@ -34,7 +34,8 @@ build bank_file_fuzzer $program_images
 build state_chunk_fuzzer $program_images src/programs/StateChunk.cpp src/programs/ProgramBank.cpp \
     src/programs/ParameterTable.cpp
 
-build parameter_text_fuzzer src/programs/ParameterText.cpp src/programs/ParameterDisplay.cpp src/programs/ParameterTable.cpp
+build parameter_text_fuzzer src/programs/ParameterText.cpp src/programs/ParameterDisplay.cpp src/programs/DisplayForm.cpp \
+    src/programs/ParameterTable.cpp
 
 
 for target in map_bytes_fuzzer settings_file_fuzzer program_file_fuzzer bank_file_fuzzer state_chunk_fuzzer parameter_text_fuzzer; do
