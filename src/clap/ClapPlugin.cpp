@@ -178,17 +178,18 @@ bool ClapPlugin::isAudioThread() const
 }
 
 vst::VstIntPtr VST_CALL ClapPlugin::hostCallback(vst::AEffect* effect, vst::VstInt32 opcode, vst::VstInt32 index,
-                                        vst::VstIntPtr value, void*, float opt)
+                                        vst::VstIntPtr value, void* ptr, float opt)
 {
     // The synth's constructor asks before user is set: it gets the answers
     // of a host that wants nothing.
     auto* self = effect != nullptr ? static_cast<ClapPlugin*>(effect->user) : nullptr;
     if (self == nullptr)
         return opcode == vst::audioMasterVersion ? 2400 : 0;
-    return self->answer(opcode, index, value, opt);
+    return self->answer(opcode, index, value, ptr, opt);
 }
 
-vst::VstIntPtr ClapPlugin::answer(vst::VstInt32 opcode, vst::VstInt32 index, vst::VstIntPtr value, float opt)
+vst::VstIntPtr ClapPlugin::answer(vst::VstInt32 opcode, vst::VstInt32 index, vst::VstIntPtr value, const void* ptr,
+                                  float opt)
 {
     switch (opcode) {
     case vst::audioMasterVersion:
@@ -215,6 +216,11 @@ vst::VstIntPtr ClapPlugin::answer(vst::VstInt32 opcode, vst::VstInt32 index, vst
         return 0;
     case vst::audioMasterWantMidi:
         return 1;
+    case vst::audioMasterCanDo:
+        // An open editor whose scale changes asks for the new size at once
+        // when the host takes resize requests; otherwise at its next open.
+        return ptr != nullptr && std::strcmp(static_cast<const char*>(ptr), "sizeWindow") == 0 && editorOpen &&
+               hostGui != nullptr && hostGui->request_resize != nullptr;
     case vst::audioMasterSizeWindow:
         return hostGui != nullptr && hostGui->request_resize != nullptr &&
                hostGui->request_resize(host, static_cast<std::uint32_t>(index), static_cast<std::uint32_t>(value));

@@ -72,7 +72,7 @@ public:
 private:
     static vst::VstIntPtr VST_CALL hostCallback(vst::AEffect* effect, vst::VstInt32 opcode, vst::VstInt32 index,
                                        vst::VstIntPtr value, void* ptr, float opt);
-    vst::VstIntPtr answer(vst::VstInt32 opcode, vst::VstInt32 index, vst::VstIntPtr value, float opt);
+    vst::VstIntPtr answer(vst::VstInt32 opcode, vst::VstInt32 index, vst::VstIntPtr value, const void* ptr, float opt);
 
     void queueEdit(HostEditQueue::Kind kind, vst::VstInt32 index, float value);
     void sendEdits(const clap_output_events_t* out);

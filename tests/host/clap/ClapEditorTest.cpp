@@ -131,6 +131,28 @@ TEST_F(ClapEditorTest, TheHostsScaleSizesTheEditor)
     EXPECT_FALSE(gui->set_scale(p, 0.0));
 }
 
+// A scale from the host while the editor is open: the editor asks the host
+// for its new size at once, and its window in the host's has that size.
+TEST_F(ClapEditorTest, AScaleChangedWhileOpenAsksTheHostForTheNewSize)
+{
+    const clap_plugin_t* p = plugin->plugin;
+    ASSERT_NE(openEditor(), 0u);
+    ASSERT_TRUE(gui->set_scale(p, 2.0));
+    ASSERT_TRUE(EmbeddingHost::pumpUntil([&] { plugin->idle(); }, [&] {
+        const std::uintptr_t window = x->embeddedWindow();
+        return !plugin->resizeRequests.empty() && window != 0 && x->sizeOf(window) == std::make_pair(1266, 960);
+    })) << plugin->resizeRequests.size() << " requests";
+    ASSERT_EQ(plugin->resizeRequests.size(), 1u);
+    EXPECT_EQ(plugin->resizeRequests[0].width, 1266u);
+    EXPECT_EQ(plugin->resizeRequests[0].height, 960u);
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    ASSERT_TRUE(gui->get_size(p, &width, &height));
+    EXPECT_EQ(width, 1266u);
+    EXPECT_EQ(height, 960u);
+    EXPECT_TRUE(gui->set_size(p, width, height)) << "a host confirming the size asked for";
+}
+
 // The host's timer runs the editor: it draws, once idled, exactly what the
 // VST 2.x library's editor draws for the same program.
 TEST_F(ClapEditorTest, ShowsTheVst2EditorsPixels)

@@ -236,6 +236,16 @@ const void* HostedPlugin::hostExtension(const clap_host_t*, const char* id)
             return false;
         },
     };
+    static const clap_host_gui_t gui{
+        [](const clap_host_t*) {},
+        [](const clap_host_t* h, std::uint32_t width, std::uint32_t height) {
+            of(h).resizeRequests.push_back({width, height});
+            return of(h).acceptResize;
+        },
+        [](const clap_host_t*) { return false; },
+        [](const clap_host_t*) { return false; },
+        [](const clap_host_t*, bool) {},
+    };
     static const clap_host_thread_check_t threads{
         [](const clap_host_t*) { return currentRole == Role::main; },
         [](const clap_host_t* h) { return currentRole == Role::audio || !of(h).active; },
@@ -248,6 +258,8 @@ const void* HostedPlugin::hostExtension(const clap_host_t*, const char* id)
         return &timers;
     if (std::strcmp(id, CLAP_EXT_THREAD_CHECK) == 0)
         return &threads;
+    if (std::strcmp(id, CLAP_EXT_GUI) == 0)
+        return &gui;
     return nullptr;
 }
 

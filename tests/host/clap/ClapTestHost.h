@@ -107,6 +107,12 @@ public:
         std::uint32_t period;
     };
     std::vector<Timer> timers;
+    struct Size {
+        std::uint32_t width, height;
+    };
+    // The sizes the editor asked its window for; answered with acceptResize.
+    std::vector<Size> resizeRequests;
+    bool acceptResize = true;
 
 private:
     static const void* hostExtension(const clap_host_t* host, const char* id);

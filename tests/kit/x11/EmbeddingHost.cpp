@@ -136,6 +136,14 @@ std::pair<int, int> EmbeddingHost::rootPosition(std::uintptr_t window) const
     return {x, y};
 }
 
+std::pair<int, int> EmbeddingHost::sizeOf(std::uintptr_t window) const
+{
+    XWindowAttributes attributes{};
+    if (XGetWindowAttributes(display_, static_cast<Window>(window), &attributes) == 0)
+        return {0, 0};
+    return {attributes.width, attributes.height};
+}
+
 void EmbeddingHost::movePointer(std::uintptr_t window, int x, int y)
 {
     const auto [left, top] = rootPosition(window);

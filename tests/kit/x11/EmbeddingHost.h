@@ -59,6 +59,8 @@ public:
     std::vector<std::uint32_t> readPixels(std::uintptr_t window, const PixelRect& area) const;
     // A window's top-left corner on the screen.
     std::pair<int, int> rootPosition(std::uintptr_t window) const;
+    // A window's width and height; 0, 0 for one that is gone.
+    std::pair<int, int> sizeOf(std::uintptr_t window) const;
 
     // Input as it comes from the hardware. Positions are relative to
     // `window` (they may lie outside it).
