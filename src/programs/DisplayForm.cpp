@@ -27,32 +27,50 @@ constexpr DisplayForm linearOf(double scale, double offset, double unitFactor, c
 
 constexpr DisplayForm shapeOf(Shape shape) { return {shape, {}, {}}; }
 
-// In the order of ValueDisplay.
-const DisplayForm forms[] = {
-    shapeOf(Shape::none),
-    wordsOf(oscillatorWaveforms, 2, WordPick::zeroOrNot),
-    wordsOf(offOn, 2, WordPick::zeroOrNot),
-    wordsOf(lfoModes, 2, WordPick::fromHalf),
-    wordsOf(lfoWaveforms, 5, WordPick::menu),
-    wordsOf(filterTypes, 2, WordPick::zeroOrNot),
-    linearOf(90.0, 5.0, 1.0, "%0.1f"),      // pulsewidth, %
-    shapeOf(Shape::semitones),
-    shapeOf(Shape::cents),
-    linearOf(64.0, -58.0, 1.0, "%.1f"),     // level, dB
-    shapeOf(Shape::lfoSpeed),
-    linearOf(1.0, 0.0, 1.0, "%.2f"),        // amount
-    linearOf(4.999, 0.001, 1000.0, "%.2f"), // attack, ms
-    linearOf(3.995, 0.005, 1000.0, "%.2f"), // decay, ms
-    linearOf(0.898, 0.002, 1.0, "%.2f"),    // sustain level
-    linearOf(2.995, 0.005, 1000.0, "%.2f"), // release, ms
-    shapeOf(Shape::shortest),               // velocity depth
-};
-static_assert(sizeof forms / sizeof forms[0] == static_cast<std::size_t>(ValueDisplay::velocityDepth) + 1,
-              "one form for every display");
-
 } // namespace
 
-const DisplayForm& formOf(ValueDisplay display) { return forms[static_cast<std::size_t>(display)]; }
+// A switch rather than a table in the enum's order: each display names its
+// form, and a display without one fails to compile.
+const DisplayForm& formOf(ValueDisplay display)
+{
+    static constexpr DisplayForm none = shapeOf(Shape::none);
+    static constexpr DisplayForm oscillatorWaveform = wordsOf(oscillatorWaveforms, 2, WordPick::zeroOrNot);
+    static constexpr DisplayForm offOnSwitch = wordsOf(offOn, 2, WordPick::zeroOrNot);
+    static constexpr DisplayForm lfoMode = wordsOf(lfoModes, 2, WordPick::fromHalf);
+    static constexpr DisplayForm lfoWaveform = wordsOf(lfoWaveforms, 5, WordPick::menu);
+    static constexpr DisplayForm filterType = wordsOf(filterTypes, 2, WordPick::zeroOrNot);
+    static constexpr DisplayForm pulsewidth = linearOf(90.0, 5.0, 1.0, "%0.1f");   // %
+    static constexpr DisplayForm semitones = shapeOf(Shape::semitones);
+    static constexpr DisplayForm cents = shapeOf(Shape::cents);
+    static constexpr DisplayForm level = linearOf(64.0, -58.0, 1.0, "%.1f");       // dB
+    static constexpr DisplayForm lfoSpeed = shapeOf(Shape::lfoSpeed);
+    static constexpr DisplayForm amount = linearOf(1.0, 0.0, 1.0, "%.2f");
+    static constexpr DisplayForm attackTime = linearOf(4.999, 0.001, 1000.0, "%.2f"); // ms
+    static constexpr DisplayForm decayTime = linearOf(3.995, 0.005, 1000.0, "%.2f");  // ms
+    static constexpr DisplayForm sustainLevel = linearOf(0.898, 0.002, 1.0, "%.2f");
+    static constexpr DisplayForm releaseTime = linearOf(2.995, 0.005, 1000.0, "%.2f"); // ms
+    static constexpr DisplayForm velocityDepth = shapeOf(Shape::shortest);
+    switch (display) {
+    case ValueDisplay::none: return none;
+    case ValueDisplay::oscillatorWaveform: return oscillatorWaveform;
+    case ValueDisplay::offOn: return offOnSwitch;
+    case ValueDisplay::lfoMode: return lfoMode;
+    case ValueDisplay::lfoWaveform: return lfoWaveform;
+    case ValueDisplay::filterType: return filterType;
+    case ValueDisplay::pulsewidth: return pulsewidth;
+    case ValueDisplay::semitones: return semitones;
+    case ValueDisplay::cents: return cents;
+    case ValueDisplay::level: return level;
+    case ValueDisplay::lfoSpeed: return lfoSpeed;
+    case ValueDisplay::amount: return amount;
+    case ValueDisplay::attackTime: return attackTime;
+    case ValueDisplay::decayTime: return decayTime;
+    case ValueDisplay::sustainLevel: return sustainLevel;
+    case ValueDisplay::releaseTime: return releaseTime;
+    case ValueDisplay::velocityDepth: return velocityDepth;
+    }
+    return none;
+}
 
 int wordShown(const DisplayWords& words, float value)
 {

@@ -22,7 +22,7 @@ enum class DisplayShape : std::uint8_t {
 enum class WordPick : std::uint8_t {
     zeroOrNot, // the first for exactly 0, the second for anything else
     fromHalf,  // the second from 0.5 on
-    menu,      // the menu entry index/100
+    menu,      // the entry index/100 of a five-entry menu
 };
 
 struct DisplayWords {

@@ -240,7 +240,7 @@ const void* HostedPlugin::hostExtension(const clap_host_t*, const char* id)
         [](const clap_host_t*) {},
         [](const clap_host_t* h, std::uint32_t width, std::uint32_t height) {
             of(h).resizeRequests.push_back({width, height});
-            return of(h).acceptResize;
+            return true;
         },
         [](const clap_host_t*) { return false; },
         [](const clap_host_t*) { return false; },

@@ -110,9 +110,8 @@ public:
     struct Size {
         std::uint32_t width, height;
     };
-    // The sizes the editor asked its window for; answered with acceptResize.
+    // The sizes the editor asked its window for; each one is granted.
     std::vector<Size> resizeRequests;
-    bool acceptResize = true;
 
 private:
     static const void* hostExtension(const clap_host_t* host, const char* id);
