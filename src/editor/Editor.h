@@ -5,7 +5,7 @@
 #include "editor/PluginEditor.h"
 #include "kit/Control.h"
 #include "kit/Scale.h"
-#include "plugin/EditablePlugin.h"
+#include "core/EditablePlugin.h"
 #include "programs/ParameterTable.h"
 
 #include <array>

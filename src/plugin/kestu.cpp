@@ -2,7 +2,7 @@
 
 #include "fault/Guard.h"
 #include "midilearn/MidiLearnMap.h"
-#include "plugin/LibraryPaths.h"
+#include "core/LibraryPaths.h"
 #include "programs/BoundedText.h"
 #include "programs/ParameterCurves.h"
 #include "programs/ParameterTable.h"

@@ -3,8 +3,8 @@
 
 #include "plugin/kestu.h"
 
-#include "plugin/EngineMapping.h"
-#include "plugin/ParameterValues.h"
+#include "core/EngineMapping.h"
+#include "core/ParameterValues.h"
 #include "programs/ParameterDisplay.h"
 #include "programs/ParameterTable.h"
 

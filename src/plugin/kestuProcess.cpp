@@ -2,7 +2,7 @@
 
 #include "plugin/kestu.h"
 
-#include "plugin/DenormalsFlushed.h"
+#include "core/DenormalsFlushed.h"
 
 #include <algorithm>
 #include <thread>

@@ -3,7 +3,7 @@
 #include "plugin/kestu.h"
 
 #include "platform/Resources.h"
-#include "plugin/ParameterValues.h"
+#include "core/ParameterValues.h"
 #include "programs/BankFormat.h"
 #include "programs/BoundedText.h"
 #include "programs/ParameterTable.h"

@@ -3,7 +3,7 @@
 // blocks through processEvents, parameter changes reported to the host.
 
 #include "midilearn/MidiLearnMap.h"
-#include "plugin/LibraryPaths.h"
+#include "core/LibraryPaths.h"
 #include "plugin/kestu.h"
 #include "programs/ParameterTable.h"
 #include "settings/SettingsStore.h"

@@ -2,7 +2,7 @@
 // long stream of notes, legato notes, releases, wheel moves and bends, cut into
 // blocks of every awkward size, must fill the same bits into every buffer.
 
-#include "plugin/ControlRenderer.h"
+#include "core/ControlRenderer.h"
 #include "reference/ReferenceControlRenderer.h"
 
 #include <gtest/gtest.h>

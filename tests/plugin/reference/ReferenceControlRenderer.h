@@ -3,7 +3,7 @@
 // The control renderer as plain loops, one sample at a time, kept as the
 // yardstick the block driver's renderer must match bit for bit. Test-only.
 
-#include "plugin/ControlRenderer.h"
+#include "core/ControlRenderer.h"
 
 #include <algorithm>
 #include <cmath>

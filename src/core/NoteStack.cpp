@@ -1,4 +1,4 @@
-#include "plugin/NoteStack.h"
+#include "core/NoteStack.h"
 
 void NoteStack::push(int key)
 {

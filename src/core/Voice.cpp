@@ -1,6 +1,6 @@
-#include "plugin/Voice.h"
+#include "core/Voice.h"
 
-#include "plugin/EngineBuffers.h"
+#include "core/EngineBuffers.h"
 
 #include <utility>
 

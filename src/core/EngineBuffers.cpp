@@ -1,4 +1,4 @@
-#include "plugin/EngineBuffers.h"
+#include "core/EngineBuffers.h"
 
 #include <new>
 

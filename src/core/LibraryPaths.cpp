@@ -1,4 +1,4 @@
-#include "plugin/LibraryPaths.h"
+#include "core/LibraryPaths.h"
 
 #include "platform/ModuleDirectory.h"
 #include "platform/ModulePath.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "plugin/ControlEvent.h"
+#include "core/ControlEvent.h"
 
 #include <cstdint>
 

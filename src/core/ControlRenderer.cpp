@@ -1,4 +1,4 @@
-#include "plugin/ControlRenderer.h"
+#include "core/ControlRenderer.h"
 
 #include <algorithm>
 #include <cmath>

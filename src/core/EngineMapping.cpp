@@ -1,11 +1,11 @@
 // Each parameter's way into the engine: the curve that turns 0..1 into
 // engine units and the module setting it drives.
 
-#include "plugin/EngineMapping.h"
+#include "core/EngineMapping.h"
 
-#include "plugin/ControlRenderer.h"
-#include "plugin/EngineParams.h"
-#include "plugin/Voice.h"
+#include "core/ControlRenderer.h"
+#include "core/EngineParams.h"
+#include "core/Voice.h"
 #include "programs/ParameterCurves.h"
 
 #include <cmath>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "plugin/ControlRenderer.h"
+#include "core/ControlRenderer.h"
 
 #include <memory>
 
