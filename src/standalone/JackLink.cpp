@@ -183,7 +183,7 @@ void JackLink::connectPattern(const std::string& pattern, unsigned long flags, b
         jack_connect(client_, port.c_str(), jack_port_name(midiInput_));
 }
 
-std::vector<JackLink::PortChoice> JackLink::midiSources() const
+std::vector<PortChoice> JackLink::midiSources() const
 {
     std::vector<PortChoice> choices;
     for (std::string& port : portList(client_, nullptr, JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput))
@@ -191,7 +191,7 @@ std::vector<JackLink::PortChoice> JackLink::midiSources() const
     return choices;
 }
 
-std::vector<JackLink::PortChoice> JackLink::audioDestinations() const
+std::vector<PortChoice> JackLink::audioDestinations() const
 {
     std::vector<PortChoice> choices;
     for (std::string& port : portList(client_, nullptr, JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput)) {
@@ -239,6 +239,13 @@ JackStatus JackLink::status() const
         status.load = jack_cpu_load(client_);
     }
     return status;
+}
+
+LinkStatus JackLink::statusView()
+{
+    return {[this] { return status(); }, [this] { return midiSources(); }, [this] { return audioDestinations(); },
+            [this](const std::string& port) { toggleMidiSource(port); },
+            [this](const std::string& port) { toggleAudioDestination(port); }};
 }
 
 std::string JackLink::outputPortName(int channel) const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Event.h"
+#include "standalone/LinkStatus.h"
 
 #include <jack/jack.h>
 
@@ -14,15 +15,6 @@ class Synth;
 }
 
 namespace standalone {
-
-// What the status bar shows of the JACK link.
-struct JackStatus {
-    bool connected = false;
-    std::uint32_t sampleRate = 0;
-    std::uint32_t blockSize = 0;
-    float load = 0.0f; // percent of the period JACK's cycle takes
-    std::uint64_t xruns = 0;
-};
 
 // The synth as a JACK client: two audio outputs and one MIDI input. The
 // process callback hands the block's MIDI to the synth and renders; nothing
@@ -56,10 +48,6 @@ public:
                               bool autoconnect);
 
     // Ports of other clients one could connect, and whether they are.
-    struct PortChoice {
-        std::string name;
-        bool connected = false;
-    };
     std::vector<PortChoice> midiSources() const;
     std::vector<PortChoice> audioDestinations() const;
     // Connects when not connected, disconnects when connected. A MIDI
@@ -69,6 +57,8 @@ public:
     void toggleAudioDestination(const std::string& port);
 
     JackStatus status() const;
+    // The link as the status bar sees it.
+    LinkStatus statusView();
     const std::string& clientName() const { return actualName_; }
     std::string outputPortName(int channel) const;
     std::string midiPortName() const;

@@ -1,6 +1,7 @@
 #include "standalone/StandaloneWindow.h"
 
 #include "core/Synth.h"
+#include "standalone/JackLink.h"
 #include "standalone/StatusBar.h"
 
 #include <X11/Xatom.h>
@@ -72,7 +73,7 @@ std::unique_ptr<StandaloneWindow> StandaloneWindow::open(core::Synth& synth, Jac
     editor->size(width, height);
     // The bar follows the editor's scale, so it reads alike beside the panel.
     const kit::Scale scale = kit::Scale::nearest(static_cast<float>(width) / 633.0f);
-    auto bar = std::make_unique<StatusBar>(jack, 633, scale);
+    auto bar = std::make_unique<StatusBar>(jack.statusView(), 633, scale);
     const int barHeight = scale.toDevice(StatusBar::height);
 
     Display* display = x11->display;
