@@ -1,7 +1,7 @@
 #include "lv2/Lv2Instance.h"
 
 #include "lv2/Features.h"
-#include "plugin/EditorFactory.h"
+#include "editor/EditorFactory.h"
 
 #include <lv2/atom/util.h>
 #include <lv2/options/options.h>
@@ -41,7 +41,8 @@ Lv2Instance::Lv2Instance(const LV2_URID_Map& map, double sampleRate) : urids(map
     plugin = std::make_unique<kestu>(&Lv2Instance::hostCallback);
     plugin->getAeffect()->user = this;
     try {
-        attachEditor(*plugin);
+        attachEditor(plugin->synth());
+        plugin->wrapEditor();
     } catch (...) {
         // Without an editor the host shows its own controls; the synth still plays.
     }

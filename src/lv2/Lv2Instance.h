@@ -4,7 +4,7 @@
 #include "lv2/MidiEventList.h"
 #include "lv2/PortLayout.h"
 #include "lv2/Urids.h"
-#include "plugin/kestu.h"
+#include "vst2/kestu.h"
 
 #include <lv2/core/lv2.h>
 #include <lv2/state/state.h>

@@ -3,7 +3,7 @@
 
 #include "vst3/KestuComponent.h"
 
-#include "plugin/kestu.h"
+#include "vst2/kestu.h"
 #include "programs/ParameterDisplay.h"
 #include "programs/ParameterText.h"
 #include "vst3/PluginView.h"

@@ -3,7 +3,7 @@
 
 #include "vst3/KestuComponent.h"
 
-#include "plugin/kestu.h"
+#include "vst2/kestu.h"
 #include "vst3/OffsetOrder.h"
 
 #include <algorithm>
@@ -79,7 +79,7 @@ v3_result KestuComponent::setupProcessing(v3_process_setup* setup)
     const auto rate = static_cast<float>(setup->sample_rate);
     synth_->setBlockSizeAndSampleRate(setup->max_block_size, rate);
     // The synth keeps its previous rate when it refuses one.
-    if (synth_->currentEngineSampleRate() != rate)
+    if (synth_->synth().engineSampleRate() != rate)
         return V3_FALSE;
     const auto frames = static_cast<std::size_t>(setup->max_block_size);
     midi_.reserve(std::max<std::size_t>(512, std::min<std::size_t>(frames, 8192)));

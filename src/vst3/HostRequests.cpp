@@ -5,7 +5,7 @@
 
 #include "vst3/KestuComponent.h"
 
-#include "plugin/kestu.h"
+#include "vst2/kestu.h"
 #include "vst3/PluginView.h"
 
 #include <cstring>

@@ -1,7 +1,7 @@
 #include "vst3/KestuComponent.h"
 
-#include "plugin/EditorFactory.h"
-#include "plugin/kestu.h"
+#include "editor/EditorFactory.h"
+#include "vst2/kestu.h"
 #include "vst3/StreamIo.h"
 #include "vst3/Utf16Text.h"
 
@@ -52,7 +52,8 @@ KestuComponent* KestuComponent::create()
     // From here on the synth's requests find their adapter.
     component->synth_->getAeffect()->user = component;
     try {
-        attachEditor(*component->synth_);
+        attachEditor(component->synth_->synth());
+        component->synth_->wrapEditor();
     } catch (...) {
         // Without an editor the host shows its own controls; the synth still plays.
     }

@@ -1,6 +1,6 @@
 #include "vst3/PluginView.h"
 
-#include "plugin/kestu.h"
+#include "vst2/kestu.h"
 #include "vst3/KestuComponent.h"
 
 #include <cstring>
