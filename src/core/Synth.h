@@ -158,6 +158,9 @@ public:
 
     // Which thread calls right now, as the host link is told.
     Thread callingThread() const;
+    // While process() runs: the block's frame where the stretch now taken
+    // in begins, for faces that give the audio thread's news a frame.
+    int stretchStart() const { return stretchFrom; }
 
     // Read access for tests and benchmarks that look inside.
     const ControlRenderer& controlState() const { return controls; }
@@ -287,6 +290,7 @@ protected:
     float velocityCurveTable[128] = {};
     float pendingControllerValues[128] = {};
     bool controllerMoved = false;
+    int stretchFrom = 0;
     std::int32_t previousOffset = -1;
     std::atomic<bool> ignoreEvents{false};
     // The last MIDI-learn mode command: 1.0 while learning, else 0.

@@ -27,8 +27,8 @@ void clearOutputs(float* const* outputs, int offset, int n)
 
 std::uint8_t midiVelocity(float velocity, int lowest)
 {
-    const float scaled = std::round(velocity * 127.0f);
-    return static_cast<std::uint8_t>(scaled >= 127.0f ? 127 : (scaled >= static_cast<float>(lowest) ? scaled : lowest));
+    const double scaled = std::round(static_cast<double>(velocity) * 127.0);
+    return static_cast<std::uint8_t>(scaled >= 127.0 ? 127 : (scaled >= lowest ? scaled : lowest));
 }
 
 } // namespace
@@ -38,6 +38,7 @@ void Synth::process(std::span<const Event> events, float* const* outputs, int fr
     const ProcessScope scope(*this);
     frames = std::max(frames, 0);
     const auto end = static_cast<std::uint32_t>(frames);
+    stretchFrom = 0;
     beginStretch();
     bool stretchHasMidi = false;
     std::uint32_t from = 0;
@@ -51,6 +52,7 @@ void Synth::process(std::span<const Event> events, float* const* outputs, int fr
         if (splits && (frame > from || (stretchHasMidi && event.kind == Event::Kind::choke))) {
             renderStretch(outputs, static_cast<int>(from), static_cast<int>(frame - from), mode);
             from = frame;
+            stretchFrom = static_cast<int>(from);
             stretchHasMidi = false;
             beginStretch();
         }
@@ -87,6 +89,7 @@ void Synth::process(std::span<const Event> events, float* const* outputs, int fr
     // there does not hang the note.
     if (end > from || stretchHasMidi)
         renderStretch(outputs, static_cast<int>(from), frames - static_cast<int>(from), mode);
+    stretchFrom = 0;
 }
 
 void Synth::beginStretch()
