@@ -2,7 +2,7 @@
 
 #include "clap/ClapPlugin.h"
 
-#include "plugin/kestu.h"
+#include "core/Synth.h"
 
 #include <cstring>
 
@@ -19,7 +19,7 @@ constexpr const char* nativeApi = CLAP_WINDOW_API_X11;
 bool ClapPlugin::guiApiSupported(const char* api, bool floating) const
 {
     return !floating && api != nullptr && std::strcmp(api, nativeApi) == 0 && synth != nullptr &&
-           synth->getEditor() != nullptr;
+           synth->editor() != nullptr;
 }
 
 bool ClapPlugin::guiCreate(const char* api, bool floating)
@@ -41,7 +41,7 @@ void ClapPlugin::closeEditorWindow()
 {
     if (!editorOpen)
         return;
-    if (vst::AEffEditor* editor = synth->getEditor())
+    if (core::EditorView* editor = synth->editor())
         editor->close();
     editorOpen = false;
 }
@@ -51,7 +51,7 @@ void ClapPlugin::closeEditorWindow()
 bool ClapPlugin::guiSetScale(double scale)
 {
     KESTU_CLAP_MAIN_THREAD();
-    vst::AEffEditor* editor = guiCreated ? synth->getEditor() : nullptr;
+    core::EditorView* editor = guiCreated ? synth->editor() : nullptr;
     if (editor == nullptr || !(scale > 0.0))
         return false;
     editor->setScale(static_cast<float>(scale));
@@ -60,21 +60,21 @@ bool ClapPlugin::guiSetScale(double scale)
 
 bool ClapPlugin::guiSize(std::uint32_t& width, std::uint32_t& height)
 {
-    vst::AEffEditor* editor = guiCreated ? synth->getEditor() : nullptr;
-    vst::ERect* rect = nullptr;
-    if (editor == nullptr || !editor->getRect(&rect) || rect == nullptr)
+    core::EditorView* editor = guiCreated ? synth->editor() : nullptr;
+    if (editor == nullptr)
         return false;
-    // The editor's rectangle names its last pixel column and row, as VST 2.x
-    // hosts have always read it; its window is one pixel wider and taller.
-    width = static_cast<std::uint32_t>(rect->right - rect->left + 1);
-    height = static_cast<std::uint32_t>(rect->bottom - rect->top + 1);
+    int w = 0;
+    int h = 0;
+    editor->size(w, h);
+    width = static_cast<std::uint32_t>(w);
+    height = static_cast<std::uint32_t>(h);
     return true;
 }
 
 bool ClapPlugin::guiSetParent(const clap_window_t* window)
 {
     KESTU_CLAP_MAIN_THREAD();
-    vst::AEffEditor* editor = guiCreated ? synth->getEditor() : nullptr;
+    core::EditorView* editor = guiCreated ? synth->editor() : nullptr;
     if (editor == nullptr || window == nullptr || window->api == nullptr || std::strcmp(window->api, nativeApi) != 0)
         return false;
     // A second parent moves the editor: the old window goes first.

@@ -4,8 +4,8 @@
 
 #include "clap/ClapExtensions.h"
 #include "clap/ParameterMapping.h"
-#include "plugin/EditorFactory.h"
-#include "plugin/kestu.h"
+#include "core/Synth.h"
+#include "editor/EditorFactory.h"
 
 #include <clap/ext/audio-ports.h>
 #include <clap/ext/note-ports.h>
@@ -54,8 +54,6 @@ ClapPlugin::~ClapPlugin()
         hostTimers->unregister_timer(host, idleTimer);
     if (active)
         deactivate();
-    if (synth != nullptr)
-        synth->getAeffect()->user = nullptr;
 }
 
 ClapPlugin* ClapPlugin::from(const clap_plugin_t* plugin) { return static_cast<ClapPlugin*>(plugin->plugin_data); }
@@ -70,19 +68,14 @@ bool ClapPlugin::init()
     KESTU_CLAP_MAIN_THREAD();
 
     try {
-        synth.reset(new (std::nothrow) kestu(&ClapPlugin::hostCallback));
+        synth.reset(new (std::nothrow) core::Synth(*this));
     } catch (...) {
         // Nothing may escape into the host.
         synth.reset();
     }
     if (synth == nullptr)
         return false;
-    synth->getAeffect()->user = this;
-    try {
-        attachEditor(*synth);
-    } catch (...) {
-        // Without an editor the host shows its own controls; the synth still plays.
-    }
+    attachEditor(*synth);
 
     // Deferred program changes and the editor run on the main thread's idle.
     if (hostTimers != nullptr && hostTimers->register_timer != nullptr)
@@ -96,10 +89,8 @@ bool ClapPlugin::activate(double sampleRate, std::uint32_t, std::uint32_t maxFra
     if (!(sampleRate > 0.0) || maxFrames == 0)
         return false;
     // The synth renders any host block in chunks of at most this many frames.
-    const std::uint32_t block = maxFrames < kestu::maximumEngineBlockSize ? maxFrames : kestu::maximumEngineBlockSize;
-    synth->setSampleRate(static_cast<float>(sampleRate));
-    synth->setBlockSize(static_cast<vst::VstInt32>(block));
-    synth->resume();
+    const std::uint32_t block = maxFrames < core::Synth::maximumBlockSize ? maxFrames : core::Synth::maximumBlockSize;
+    synth->activate(sampleRate, static_cast<int>(block));
     active = true;
     return true;
 }
@@ -109,14 +100,14 @@ void ClapPlugin::deactivate()
     KESTU_CLAP_MAIN_THREAD();
     if (!active)
         return;
-    synth->suspend();
+    synth->deactivate();
     active = false;
 }
 
 bool ClapPlugin::startProcessing()
 {
     KESTU_CLAP_AUDIO_THREAD();
-    synth->startProcess();
+    synth->startProcessing();
     processing.store(true);
     return true;
 }
@@ -124,7 +115,7 @@ bool ClapPlugin::startProcessing()
 void ClapPlugin::stopProcessing()
 {
     KESTU_CLAP_AUDIO_THREAD();
-    synth->stopProcess();
+    synth->stopProcessing();
     processing.store(false);
     // Edits reported during the last block may have missed it: a flush hands them on.
     if (hostParams != nullptr && hostParams->request_flush != nullptr)
@@ -134,7 +125,7 @@ void ClapPlugin::stopProcessing()
 void ClapPlugin::reset()
 {
     KESTU_CLAP_AUDIO_THREAD();
-    synth->resetVoice();
+    synth->reset();
 }
 
 const void* ClapPlugin::extension(const char* id) const { return clapExtension(id); }
@@ -153,9 +144,9 @@ void ClapPlugin::onTimer(clap_id timer)
     KESTU_CLAP_MAIN_THREAD();
     if (!timerRegistered || timer != idleTimer)
         return;
-    synth->fxIdle();
+    synth->idle();
     if (editorOpen)
-        if (vst::AEffEditor* editor = synth->getEditor())
+        if (core::EditorView* editor = synth->editor())
             editor->idle();
 }
 
@@ -163,7 +154,7 @@ bool ClapPlugin::parameterValue(clap_id id, double& value)
 {
     if (id >= clapparams::count)
         return false;
-    value = clapparams::toPlain(id, synth->getParameter(static_cast<vst::VstInt32>(id)));
+    value = clapparams::toPlain(id, synth->parameter(static_cast<parameters::Id>(id)));
     return true;
 }
 
@@ -177,63 +168,49 @@ bool ClapPlugin::isAudioThread() const
     return hostThreads == nullptr || hostThreads->is_audio_thread == nullptr || hostThreads->is_audio_thread(host);
 }
 
-vst::VstIntPtr VST_CALL ClapPlugin::hostCallback(vst::AEffect* effect, vst::VstInt32 opcode, vst::VstInt32 index,
-                                        vst::VstIntPtr value, void* ptr, float opt)
+void ClapPlugin::gestureBegan(parameters::Id id)
 {
-    // The synth's constructor asks before user is set: it gets the answers
-    // of a host that wants nothing.
-    auto* self = effect != nullptr ? static_cast<ClapPlugin*>(effect->user) : nullptr;
-    if (self == nullptr)
-        return opcode == vst::audioMasterVersion ? 2400 : 0;
-    return self->answer(opcode, index, value, ptr, opt);
+    queueEdit(HostEditQueue::Kind::begin, id, 0.0f);
 }
 
-vst::VstIntPtr ClapPlugin::answer(vst::VstInt32 opcode, vst::VstInt32 index, vst::VstIntPtr value, const void* ptr,
-                                  float opt)
+// From either thread: the queue hands it on in the next process or flush.
+void ClapPlugin::parameterEdited(parameters::Id id, float value, core::Thread)
 {
-    switch (opcode) {
-    case vst::audioMasterVersion:
-        return 2400;
-    case vst::audioMasterAutomate:
-        queueEdit(HostEditQueue::Kind::value, index, opt);
-        return 1;
-    case vst::audioMasterBeginEdit:
-        queueEdit(HostEditQueue::Kind::begin, index, 0.0f);
-        return 1;
-    case vst::audioMasterEndEdit:
-        queueEdit(HostEditQueue::Kind::end, index, 0.0f);
-        return 1;
-    case vst::audioMasterUpdateDisplay:
-        // Programs, names or many values changed: the host reads the values
-        // again and counts the session as changed, on its main thread.
-        rescanWanted.store(true);
-        stateChanged.store(true);
-        host->request_callback(host);
-        return 1;
-    case vst::audioMasterNeedIdle:
-        // MIDI program changes take effect in the block that holds them, as
-        // in the other formats; the synth hands them to its audio thread safely.
-        return 0;
-    case vst::audioMasterWantMidi:
-        return 1;
-    case vst::audioMasterCanDo:
-        // An open editor whose scale changes asks for the new size at once
-        // when the host takes resize requests; otherwise at its next open.
-        return ptr != nullptr && std::strcmp(static_cast<const char*>(ptr), "sizeWindow") == 0 && editorOpen &&
-               hostGui != nullptr && hostGui->request_resize != nullptr;
-    case vst::audioMasterSizeWindow:
-        return hostGui != nullptr && hostGui->request_resize != nullptr &&
-               hostGui->request_resize(host, static_cast<std::uint32_t>(index), static_cast<std::uint32_t>(value));
-    default:
-        return 0;
-    }
+    queueEdit(HostEditQueue::Kind::value, id, value);
 }
 
-void ClapPlugin::queueEdit(HostEditQueue::Kind kind, vst::VstInt32 index, float value)
+void ClapPlugin::gestureEnded(parameters::Id id)
 {
-    if (index < 0 || static_cast<unsigned>(index) >= clapparams::count)
+    queueEdit(HostEditQueue::Kind::end, id, 0.0f);
+}
+
+// Programs, names or many values changed: the host reads the values again
+// and counts the session as changed, on its main thread.
+void ClapPlugin::valuesChanged(core::Thread)
+{
+    rescanWanted.store(true);
+    stateChanged.store(true);
+    host->request_callback(host);
+}
+
+// An open editor whose scale changes asks for the new size at once when the
+// host takes resize requests; otherwise at its next open.
+bool ClapPlugin::canResizeEditor()
+{
+    return editorOpen && hostGui != nullptr && hostGui->request_resize != nullptr;
+}
+
+bool ClapPlugin::resizeEditor(int width, int height)
+{
+    return hostGui != nullptr && hostGui->request_resize != nullptr &&
+           hostGui->request_resize(host, static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height));
+}
+
+void ClapPlugin::queueEdit(HostEditQueue::Kind kind, parameters::Id id, float value)
+{
+    if (static_cast<unsigned>(id) >= clapparams::count)
         return;
-    edits.push({kind, static_cast<std::uint32_t>(index), value});
+    edits.push({kind, static_cast<std::uint32_t>(id), value});
     // While processing, the next block hands the edit over; otherwise the
     // host is asked for a flush.
     if (!processing.load(std::memory_order_relaxed) && hostParams != nullptr && hostParams->request_flush != nullptr)

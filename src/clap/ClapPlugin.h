@@ -1,8 +1,8 @@
 #pragma once
 
 #include "clap/HostEditQueue.h"
-#include "clap/MidiEventBlock.h"
-#include "vst/Vst2Abi.h"
+#include "core/EventList.h"
+#include "core/HostLink.h"
 
 #include <clap/events.h>
 #include <clap/ext/gui.h>
@@ -18,18 +18,20 @@
 #include <memory>
 #include <vector>
 
-class kestu;
+namespace core {
+class Synth;
+}
 
 extern const clap_plugin_descriptor_t kestuDescriptor;
 
-// One CLAP plug-in: owns one synth and drives it through its own operations.
+// One CLAP plug-in: owns one synth and drives it through its own calls.
 // CLAP's main thread is the synth's user-interface thread, CLAP's audio
-// thread its audio thread. The synth's requests to its host come back here
-// and leave as CLAP calls and parameter events.
-class ClapPlugin {
+// thread its audio thread. What the synth tells its host comes back here
+// and leaves as CLAP calls and parameter events.
+class ClapPlugin : public core::HostLink {
 public:
     explicit ClapPlugin(const clap_host_t* host);
-    ~ClapPlugin();
+    ~ClapPlugin() override;
 
     ClapPlugin(const ClapPlugin&) = delete;
     ClapPlugin& operator=(const ClapPlugin&) = delete;
@@ -69,20 +71,21 @@ public:
     // timer-support
     void onTimer(clap_id timer);
 
-private:
-    static vst::VstIntPtr VST_CALL hostCallback(vst::AEffect* effect, vst::VstInt32 opcode, vst::VstInt32 index,
-                                       vst::VstIntPtr value, void* ptr, float opt);
-    vst::VstIntPtr answer(vst::VstInt32 opcode, vst::VstInt32 index, vst::VstIntPtr value, const void* ptr, float opt);
+    // What the synth tells its host.
+    void gestureBegan(parameters::Id id) override;
+    void parameterEdited(parameters::Id id, float value, core::Thread thread) override;
+    void gestureEnded(parameters::Id id) override;
+    void valuesChanged(core::Thread thread) override;
+    bool canResizeEditor() override;
+    bool resizeEditor(int width, int height) override;
 
-    void queueEdit(HostEditQueue::Kind kind, vst::VstInt32 index, float value);
+private:
+    void queueEdit(HostEditQueue::Kind kind, parameters::Id id, float value);
     void sendEdits(const clap_output_events_t* out);
-    // Applies the host's events in frame order, rendering the block into
-    // outputs between them (without outputs, as in flush, nothing renders).
-    void applyEvents(const clap_input_events_t* in, float** outputs, std::uint32_t frames);
-    void render(float** outputs, std::uint32_t from, std::uint32_t to);
-    void addMidi(std::uint32_t delta, std::uint8_t status, std::uint8_t data1, std::uint8_t data2);
-    // delta: the event's frame inside the stretch not yet rendered.
-    void applyEvent(const clap_event_header_t& header, std::uint32_t delta);
+    // The host's events as the synth's; in a flush (withNotes false) only
+    // what needs no block: parameters and program changes.
+    void gatherEvents(const clap_input_events_t* in, bool withNotes);
+    void gatherEvent(const clap_event_header_t& header, bool withNotes);
 
     bool isMainThread() const;
     bool isAudioThread() const;
@@ -96,9 +99,9 @@ private:
     const clap_host_timer_support_t* hostTimers = nullptr;
     const clap_host_thread_check_t* hostThreads = nullptr;
 
-    std::unique_ptr<kestu> synth;
+    std::unique_ptr<core::Synth> synth;
     HostEditQueue edits;
-    MidiEventBlock midi;
+    core::EventList events;
     std::vector<char> loadedState;
 
     bool active = false;

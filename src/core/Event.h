@@ -15,6 +15,8 @@ struct Event {
         midi,      // up to three raw MIDI bytes, any channel message
         parameter, // a parameter's own 0..1 value from this frame on
         program,   // select a program of the bank from this frame on
+        choke,     // every note stops at this frame; MIDI's all-notes-off, by
+                   // contrast, closes the gate from its stretch's first sample
     };
 
     std::uint32_t frame = 0;
@@ -55,6 +57,7 @@ struct Event {
         e.value = value;
         return e;
     }
+    static Event chokeEveryNote(std::uint32_t frame) { return Event{frame, Kind::choke}; }
     static Event programSelection(std::uint32_t frame, int program)
     {
         Event e{frame, Kind::program};

@@ -27,6 +27,10 @@
 #include <vector>
 
 class BankFile;
+class MidiLearnMap;
+
+// The one MIDI-learn map of the process, shared by every instance.
+extern MidiLearnMap midiLearnMap;
 
 namespace core {
 
@@ -59,6 +63,12 @@ public:
     // refuses the rate (outside 1 kHz .. 1.536 MHz; the previous one stays).
     bool activate(double sampleRate, int maxBlockSize);
     void deactivate();
+    // The two halves of activate, for faces whose hosts announce them one by
+    // one (VST 2.x): the rate (false when refused) and the longest block,
+    // then resume.
+    bool setSampleRate(double rate);
+    void setMaxBlockSize(int size);
+    void resume();
     // Audio thread: stopping silences the voice at once, without a fade.
     void startProcessing();
     void stopProcessing();
@@ -68,7 +78,8 @@ public:
     enum class Output { replace, add };
     // Audio thread: renders frames into outputs[0] and outputs[1] (either
     // may be null: the block runs without being written). Events are in
-    // frame order; a frame past the block plays at its last sample. The
+    // frame order; one at or past the block's end takes effect from the next
+    // block, after the block's last sample. The
     // block is cut at every parameter event: each stretch renders with the
     // values in force at its first sample. A note-on of velocity 0 is a
     // note-off, as MIDI has it: hosts that turn MIDI into typed notes pass
@@ -145,6 +156,12 @@ public:
     bool hostCanResize() override;
     bool resizeWindow(int width, int height) override;
 
+    // Which thread calls right now, as the host link is told.
+    Thread callingThread() const;
+    // While process() runs: the block's frame where the stretch now taken
+    // in begins, for faces that give the audio thread's news a frame.
+    int stretchStart() const { return stretchFrom; }
+
     // Read access for tests and benchmarks that look inside.
     const ControlRenderer& controlState() const { return controls; }
     const NoteStack& heldKeys() const { return noteStack; }
@@ -160,6 +177,18 @@ public:
 
 protected:
     friend class SynthProbe; // the tests' window on the engine's state
+
+    // Marks this thread as the audio thread for the length of process().
+    class ProcessScope {
+    public:
+        explicit ProcessScope(const Synth& synth);
+        ~ProcessScope();
+        ProcessScope(const ProcessScope&) = delete;
+        ProcessScope& operator=(const ProcessScope&) = delete;
+
+    private:
+        const Synth* previous;
+    };
     void loadFactoryBank();
     // Fills all programs from a bank file image; false (nothing changed) when
     // the image is not a bank of this synth.
@@ -182,6 +211,8 @@ protected:
     int selectProgramAndTell(int program);
     void tellValuesChanged();
     void showParameter(int index, float value);
+    void showProgramName();
+    void showProgramList(bool namesChanged);
 
     // The engine's side of the hand-off: runs on the audio thread between
     // blocks, or on the calling thread while no audio thread runs.
@@ -194,7 +225,6 @@ protected:
     void endProgramFade();
     void resetVoice();
     void applySampleRate(float rate);
-    void setBlockSize(int size);
     void allocateBuffers();
     std::int32_t idleStartValue() const;
 
@@ -211,7 +241,9 @@ protected:
     void processChunk(float** outputs, int offset, int n, std::size_t firstEvent, std::size_t lastEvent,
                       Voice::Into into);
 
-    HostLink& host;
+    // The face's link once constructed; until then one that wants nothing,
+    // so no face hears from a synth it has not finished making.
+    HostLink* host;
     std::unique_ptr<EditorView> editorView;
     ProgramBank programs;
     // The current program's number; the audio thread may change it (a MIDI
@@ -258,6 +290,7 @@ protected:
     float velocityCurveTable[128] = {};
     float pendingControllerValues[128] = {};
     bool controllerMoved = false;
+    int stretchFrom = 0;
     std::int32_t previousOffset = -1;
     std::atomic<bool> ignoreEvents{false};
     // The last MIDI-learn mode command: 1.0 while learning, else 0.

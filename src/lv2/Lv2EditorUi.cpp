@@ -44,7 +44,7 @@ Lv2EditorUi* Lv2EditorUi::create(LV2UI_Write_Function write, LV2UI_Controller co
     auto* instance = static_cast<Lv2Instance*>(const_cast<void*>(feature(features, LV2_INSTANCE_ACCESS_URI)));
     if (parent == nullptr || instance == nullptr || write == nullptr)
         return nullptr;
-    vst::AEffEditor* editor = instance->synth().getEditor();
+    core::EditorView* editor = instance->synth().editor();
     // One window per plug-in object: a second UI would take the first one's.
     if (editor == nullptr || editor->isOpen())
         return nullptr;
@@ -73,7 +73,7 @@ Lv2EditorUi* Lv2EditorUi::create(LV2UI_Write_Function write, LV2UI_Controller co
     }
 }
 
-Lv2EditorUi::Lv2EditorUi(Lv2Instance& instance, vst::AEffEditor& editor, LV2UI_Write_Function write,
+Lv2EditorUi::Lv2EditorUi(Lv2Instance& instance, core::EditorView& editor, LV2UI_Write_Function write,
                          LV2UI_Controller controller, const LV2_Feature* const* features)
     : instance(instance), editor(editor), write(write), controller(controller)
 {
@@ -104,7 +104,7 @@ void Lv2EditorUi::portEvent(std::uint32_t port, std::uint32_t size, std::uint32_
 
 void Lv2EditorUi::passOn(int parameter)
 {
-    const float playing = instance.synth().getParameter(parameter);
+    const float playing = instance.synth().parameter(static_cast<parameters::Id>(parameter));
     float& seen = synthValues[slotOf(parameter)];
     if (playing == seen)
         return;
@@ -121,7 +121,7 @@ void Lv2EditorUi::passOn(int parameter)
 int Lv2EditorUi::idle()
 {
     editor.idle();
-    instance.synth().fxIdle();
+    instance.synth().idle();
     for (int i = 0; i < parameters::count; ++i)
         if (lv2port::hasPort(i))
             passOn(i);

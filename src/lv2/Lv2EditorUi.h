@@ -10,8 +10,8 @@
 #include <cstdint>
 
 class Lv2Instance;
-namespace vst {
-class AEffEditor;
+namespace core {
+class EditorView;
 }
 
 // Kestu's own editor as an LV2 X11 UI. It reaches its plug-in object through
@@ -38,12 +38,12 @@ public:
     bool resize(int width, int height) override;
 
 private:
-    Lv2EditorUi(Lv2Instance& instance, vst::AEffEditor& editor, LV2UI_Write_Function write,
+    Lv2EditorUi(Lv2Instance& instance, core::EditorView& editor, LV2UI_Write_Function write,
                 LV2UI_Controller controller, const LV2_Feature* const* features);
     void passOn(int parameter);
 
     Lv2Instance& instance;
-    vst::AEffEditor& editor;
+    core::EditorView& editor;
     LV2UI_Write_Function write;
     LV2UI_Controller controller;
     const LV2UI_Resize* hostResize = nullptr;

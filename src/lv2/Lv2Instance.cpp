@@ -1,7 +1,7 @@
 #include "lv2/Lv2Instance.h"
 
 #include "lv2/Features.h"
-#include "plugin/EditorFactory.h"
+#include "editor/EditorFactory.h"
 
 #include <lv2/atom/util.h>
 #include <lv2/options/options.h>
@@ -38,25 +38,16 @@ Lv2Instance* Lv2Instance::create(double sampleRate, const LV2_Feature* const* fe
 
 Lv2Instance::Lv2Instance(const LV2_URID_Map& map, double sampleRate) : urids(map), rate(sampleRate)
 {
-    plugin = std::make_unique<kestu>(&Lv2Instance::hostCallback);
-    plugin->getAeffect()->user = this;
-    try {
-        attachEditor(*plugin);
-    } catch (...) {
-        // Without an editor the host shows its own controls; the synth still plays.
-    }
-    plugin->setSampleRate(static_cast<float>(sampleRate));
-    plugin->setBlockSize(unannouncedBlockSize);
+    plugin = std::make_unique<core::Synth>(*this);
+    attachEditor(*plugin);
+    plugin->setSampleRate(sampleRate);
+    plugin->setMaxBlockSize(unannouncedBlockSize);
     for (int i = 0; i < parameters::count; ++i)
         if (lv2port::hasPort(i))
-            portValues[lv2port::portOf(i) - lv2port::firstParameter] = plugin->getParameter(i);
+            portValues[lv2port::portOf(i) - lv2port::firstParameter] = plugin->parameter(static_cast<parameters::Id>(i));
 }
 
-Lv2Instance::~Lv2Instance()
-{
-    if (plugin != nullptr)
-        plugin->getAeffect()->user = nullptr;
-}
+Lv2Instance::~Lv2Instance() = default;
 
 void Lv2Instance::readOptions(const LV2_Feature* const* features)
 {
@@ -81,7 +72,7 @@ void Lv2Instance::readOptions(const LV2_Feature* const* features)
     // Blocks longer than the announced size are still rendered, in pieces.
     const int announced = nominal > 0 ? nominal : maximum;
     if (announced > 0)
-        plugin->setBlockSize(announced);
+        plugin->setMaxBlockSize(announced);
 }
 
 float Lv2Instance::lastPortValue(int parameter) const
@@ -104,16 +95,16 @@ void Lv2Instance::connectPort(std::uint32_t port, void* data)
 void Lv2Instance::activate()
 {
     plugin->resume();
-    plugin->startProcess();
+    plugin->startProcessing();
 }
 
 void Lv2Instance::deactivate()
 {
-    plugin->stopProcess();
-    plugin->suspend();
+    plugin->stopProcessing();
+    plugin->deactivate();
 }
 
-void Lv2Instance::applyPortChanges()
+void Lv2Instance::gatherPortChanges()
 {
     for (std::uint32_t slot = 0; slot < controlPorts.size(); ++slot) {
         const float* port = controlPorts[slot];
@@ -125,34 +116,33 @@ void Lv2Instance::applyPortChanges()
             continue;
         portValues[slot] = value;
         if (!adoptPortsAsTheyAre)
-            plugin->setParameter(lv2port::parameterOf(slot + lv2port::firstParameter), value);
+            events.add(core::Event::parameterValue(
+                0, static_cast<parameters::Id>(lv2port::parameterOf(slot + lv2port::firstParameter)), value));
     }
     adoptPortsAsTheyAre = false;
 }
 
-void Lv2Instance::renderStretch(float* const (&block)[2], std::uint32_t from, std::uint32_t to)
-{
-    if (!midi.empty())
-        plugin->processEvents(midi.events());
-    midi.clear();
-    if (to <= from)
-        return;
-    float* stretch[2] = {block[0] + from, block[1] + from};
-    plugin->processReplacing(nullptr, stretch, static_cast<vst::VstInt32>(to - from));
-}
-
 void Lv2Instance::run(std::uint32_t frames)
 {
-    applyPortChanges();
+    events.clear();
+    gatherPortChanges();
     // One buffer for both sides still gets the voice once; none gets nothing.
     // For this block only: a port the host leaves unconnected later must not
     // keep the other side's buffer, which the host may have freed since.
     float* const block[2] = {outputs[0] != nullptr ? outputs[0] : outputs[1],
                              outputs[1] != nullptr ? outputs[1] : outputs[0]};
-    if (block[0] == nullptr)
+    if (block[0] == nullptr) {
+        // Nothing to play into: the ports' values still reach the synth.
+        for (std::size_t i = 0; i < events.size(); ++i)
+            plugin->setParameter(static_cast<parameters::Id>(events[i].index), events[i].value);
         return;
+    }
+    gatherMidi(frames);
+    plugin->process(events, block, static_cast<int>(frames));
+}
 
-    midi.clear();
+void Lv2Instance::gatherMidi(std::uint32_t frames)
+{
     std::uint32_t stretchStart = 0;
     const auto* sequence = static_cast<const LV2_Atom_Sequence*>(midiPort);
     if (sequence != nullptr && sequence->atom.type == urids.atomSequence &&
@@ -175,25 +165,24 @@ void Lv2Instance::run(std::uint32_t frames)
                 frame = stretchStart;
             if (frame >= frames)
                 frame = frames > 0 ? frames - 1 : 0;
-            // A list that fills up is played up to this event, then refilled.
-            if (midi.full()) {
-                renderStretch(block, stretchStart, static_cast<std::uint32_t>(frame));
-                stretchStart = static_cast<std::uint32_t>(frame);
-            }
-            midi.add(static_cast<int>(frame - stretchStart), reinterpret_cast<const std::uint8_t*>(event + 1),
-                     event->body.size);
+            stretchStart = static_cast<std::uint32_t>(frame);
+            // Channel messages only: system messages and anything longer than
+            // three bytes (sysex) mean nothing to the synth.
+            const auto* bytes = reinterpret_cast<const std::uint8_t*>(event + 1);
+            const std::uint32_t size = event->body.size;
+            if (size >= 1 && size <= 3 && bytes[0] >= 0x80 && bytes[0] < 0xf0)
+                events.add(core::Event::midiMessage(stretchStart, bytes[0], size > 1 ? bytes[1] : 0,
+                                                    size > 2 ? bytes[2] : 0));
         }
     }
-    renderStretch(block, stretchStart, frames);
 }
 
 LV2_State_Status Lv2Instance::save(LV2_State_Store_Function store, LV2_State_Handle handle)
 {
-    void* chunk = nullptr;
-    const vst::VstInt32 size = plugin->getChunk(&chunk, false);
-    if (size <= 0 || chunk == nullptr)
+    const std::vector<unsigned char> chunk = plugin->saveState(core::Synth::Scope::everything);
+    if (chunk.empty())
         return LV2_STATE_ERR_UNKNOWN;
-    return store(handle, urids.stateChunk, chunk, static_cast<std::size_t>(size), urids.atomChunk,
+    return store(handle, urids.stateChunk, chunk.data(), chunk.size(), urids.atomChunk,
                  LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE);
 }
 
@@ -214,25 +203,11 @@ LV2_State_Status Lv2Instance::restore(LV2_State_Retrieve_Function retrieve, LV2_
     if (type != urids.atomChunk || size == 0 || size > 0x7fffffff)
         return LV2_STATE_ERR_BAD_TYPE;
     // The synth reads the block in place and keeps nothing of it.
-    if (plugin->setChunk(const_cast<void*>(chunk), static_cast<vst::VstInt32>(size), isPreset) != 1)
+    if (!plugin->loadState(chunk, size,
+                           isPreset ? core::Synth::Scope::currentProgram : core::Synth::Scope::everything))
         return LV2_STATE_ERR_UNKNOWN;
     adoptPortsAsTheyAre = true;
     return LV2_STATE_SUCCESS;
-}
-
-vst::VstIntPtr VST_CALL Lv2Instance::hostCallback(vst::AEffect* effect, vst::VstInt32 opcode, vst::VstInt32 index,
-                                                 vst::VstIntPtr value, void*, float opt)
-{
-    // The synth's constructor asks before the instance could register itself.
-    auto* instance = effect != nullptr ? static_cast<Lv2Instance*>(effect->user) : nullptr;
-    switch (opcode) {
-    case vst::audioMasterVersion:
-        return 2400;
-    case vst::audioMasterWantMidi:
-        return 1;
-    default:
-        return instance != nullptr ? instance->answerHost(opcode, index, value, opt) : 0;
-    }
 }
 
 void Lv2Instance::attachUi(EditorLink* ui)
@@ -247,30 +222,36 @@ void Lv2Instance::detachUi()
     uiThread.store(std::thread::id{}, std::memory_order_relaxed);
 }
 
-vst::VstIntPtr Lv2Instance::answerHost(vst::VstInt32 opcode, vst::VstInt32 index, vst::VstIntPtr value, float)
+EditorLink* Lv2Instance::uiHere() const
 {
-    EditorLink* ui = nullptr;
-    if (uiThread.load(std::memory_order_relaxed) == std::this_thread::get_id())
-        ui = attachedUi.load(std::memory_order_acquire);
-    switch (opcode) {
-    case vst::audioMasterGetSampleRate:
-        return static_cast<vst::VstIntPtr>(rate);
-    case vst::audioMasterAutomate:
-        if (ui != nullptr)
-            ui->parameterEdited(index);
-        return 1;
-    case vst::audioMasterBeginEdit:
-    case vst::audioMasterEndEdit:
-        if (ui != nullptr)
-            ui->gesture(index, opcode == vst::audioMasterBeginEdit);
-        return 1;
-    case vst::audioMasterSizeWindow:
-        return ui != nullptr && ui->resize(index, static_cast<int>(value)) ? 1 : 0;
-    case vst::audioMasterUpdateDisplay:
-        // The editor's idle compares every value and passes on what moved.
-        return 1;
-    default:
-        // No idle calls: a MIDI program change is carried out at once.
-        return 0;
-    }
+    if (uiThread.load(std::memory_order_relaxed) != std::this_thread::get_id())
+        return nullptr;
+    return attachedUi.load(std::memory_order_acquire);
+}
+
+void Lv2Instance::parameterEdited(parameters::Id id, float, core::Thread)
+{
+    if (EditorLink* ui = uiHere())
+        ui->parameterEdited(id);
+}
+
+void Lv2Instance::gestureBegan(parameters::Id id)
+{
+    if (EditorLink* ui = uiHere())
+        ui->gesture(id, true);
+}
+
+void Lv2Instance::gestureEnded(parameters::Id id)
+{
+    if (EditorLink* ui = uiHere())
+        ui->gesture(id, false);
+}
+
+// The editor's idle compares every value and passes on what moved, so many
+// values changed at once need no word of their own; there are no idle calls,
+// so a MIDI program change is carried out at once.
+bool Lv2Instance::resizeEditor(int width, int height)
+{
+    EditorLink* ui = uiHere();
+    return ui != nullptr && ui->resize(width, height);
 }

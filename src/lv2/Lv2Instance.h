@@ -1,10 +1,11 @@
 #pragma once
 
+#include "core/EventList.h"
+#include "core/HostLink.h"
+#include "core/Synth.h"
 #include "lv2/EditorLink.h"
-#include "lv2/MidiEventList.h"
 #include "lv2/PortLayout.h"
 #include "lv2/Urids.h"
-#include "plugin/kestu.h"
 
 #include <lv2/core/lv2.h>
 #include <lv2/state/state.h>
@@ -14,14 +15,15 @@
 #include <memory>
 #include <thread>
 
-// One Kestu.lv2 instance: owns one kestu and drives it through its own
-// operations. Parameters are control ports, applied at the start of the block
-// they change in; MIDI arrives as an atom sequence; the state is kestu's chunk.
-class Lv2Instance {
+// One Kestu.lv2 instance: owns one synth and drives it through its own
+// calls. Parameters are control ports, applied at the start of the block
+// they change in; MIDI arrives as an atom sequence; the state is the synth's
+// chunk.
+class Lv2Instance : public core::HostLink {
 public:
     // Null when the host lacks urid:map or the synth cannot be made.
     static Lv2Instance* create(double sampleRate, const LV2_Feature* const* features);
-    ~Lv2Instance();
+    ~Lv2Instance() override;
 
     Lv2Instance(const Lv2Instance&) = delete;
     Lv2Instance& operator=(const Lv2Instance&) = delete;
@@ -34,7 +36,7 @@ public:
     LV2_State_Status save(LV2_State_Store_Function store, LV2_State_Handle handle);
     LV2_State_Status restore(LV2_State_Retrieve_Function retrieve, LV2_State_Handle handle);
 
-    kestu& synth() { return *plugin; }
+    core::Synth& synth() { return *plugin; }
     // The port values the plug-in last took, for an editor that opens later.
     float lastPortValue(int parameter) const;
 
@@ -44,21 +46,26 @@ public:
     void attachUi(EditorLink* ui);
     void detachUi();
 
+    // What the synth tells its host: only the open UI hears of it, and only
+    // on its own thread.
+    void gestureBegan(parameters::Id id) override;
+    void parameterEdited(parameters::Id id, float value, core::Thread thread) override;
+    void gestureEnded(parameters::Id id) override;
+    bool resizeEditor(int width, int height) override;
+
 private:
     Lv2Instance(const LV2_URID_Map& map, double sampleRate);
 
-    static vst::VstIntPtr VST_CALL hostCallback(vst::AEffect* effect, vst::VstInt32 opcode, vst::VstInt32 index,
-                                               vst::VstIntPtr value, void* ptr, float opt);
-    vst::VstIntPtr answerHost(vst::VstInt32 opcode, vst::VstInt32 index, vst::VstIntPtr value, float opt);
     void readOptions(const LV2_Feature* const* features);
-    void applyPortChanges();
-    // Hands the collected MIDI to the synth and renders frames [from, to)
-    // of the block's two outputs.
-    void renderStretch(float* const (&block)[2], std::uint32_t from, std::uint32_t to);
+    // The ports the host changed, as parameter events at the block's start.
+    void gatherPortChanges();
+    void gatherMidi(std::uint32_t frames);
+    // The open UI, when called on its thread.
+    EditorLink* uiHere() const;
 
     Urids urids;
     double rate;
-    std::unique_ptr<kestu> plugin;
+    std::unique_ptr<core::Synth> plugin;
     std::atomic<EditorLink*> attachedUi{nullptr};
     std::atomic<std::thread::id> uiThread{};
 
@@ -69,5 +76,5 @@ private:
     // After a restored state the ports the host sets next are taken as they
     // are: the state, not the ports saved beside it, says what plays.
     bool adoptPortsAsTheyAre = false;
-    MidiEventList midi;
+    core::EventList events;
 };

@@ -3,7 +3,7 @@
 
 #include "vst3/KestuComponent.h"
 
-#include "plugin/kestu.h"
+#include "core/Synth.h"
 #include "programs/ParameterDisplay.h"
 #include "programs/ParameterText.h"
 #include "vst3/PluginView.h"
@@ -44,7 +44,7 @@ v3_result KestuComponent::stringForValue(v3_param_id id, double normalized, v3_s
         parameters::displayOfValue(ref.index, fromNormalized(ref.index, normalized), shown);
         break;
     case ParameterRole::program:
-        synth_->getProgramNameIndexed(0, programFromNormalized(normalized), shown);
+        std::snprintf(shown, sizeof shown, "%s", synth_->programName(programFromNormalized(normalized)).c_str());
         break;
     case ParameterRole::midi: {
         std::uint8_t bytes[3];
@@ -87,9 +87,9 @@ double KestuComponent::normalizedValue(v3_param_id id)
     const ParameterRef ref = resolve(id);
     switch (ref.role) {
     case ParameterRole::sound:
-        return toNormalized(ref.index, synth_->getParameter(ref.index));
+        return toNormalized(ref.index, synth_->parameter(static_cast<parameters::Id>(ref.index)));
     case ParameterRole::program:
-        return programToNormalized(synth_->getProgram());
+        return programToNormalized(synth_->currentProgram());
     case ParameterRole::midi:
         return midiValues_[static_cast<std::size_t>(ref.index)].load(std::memory_order_relaxed);
     case ParameterRole::unknown:
@@ -107,11 +107,11 @@ v3_result KestuComponent::setNormalizedValue(v3_param_id id, double normalized)
         // sample; applying the controller's copy as well would apply it
         // early. While it is inactive nothing else would.
         if (!active_)
-            synth_->setParameter(ref.index, fromNormalized(ref.index, normalized));
+            synth_->setParameter(static_cast<parameters::Id>(ref.index), fromNormalized(ref.index, normalized));
         return V3_OK;
     case ParameterRole::program:
-        if (!active_ && programFromNormalized(normalized) != synth_->getProgram()) {
-            synth_->setProgram(programFromNormalized(normalized));
+        if (!active_ && programFromNormalized(normalized) != synth_->currentProgram()) {
+            synth_->selectProgram(programFromNormalized(normalized));
             restartComponent(V3_RESTART_PARAM_VALUES_CHANGED);
         }
         return V3_OK;
@@ -138,7 +138,7 @@ v3_result KestuComponent::setComponentHandler(v3_component_handler** handler)
 
 v3_plugin_view** KestuComponent::createView(const char* name)
 {
-    if (name == nullptr || std::strcmp(name, "editor") != 0 || synth_->getEditor() == nullptr)
+    if (name == nullptr || std::strcmp(name, "editor") != 0 || synth_->editor() == nullptr)
         return nullptr;
 #ifndef _WIN32
     // An editor needs a display to show itself on.
@@ -191,10 +191,7 @@ v3_result KestuComponent::programName(std::int32_t listId, std::int32_t program,
 {
     if (name == nullptr || listId != kProgramListId || program < 0 || program >= kProgramCount)
         return V3_INVALID_ARG;
-    char text[64] = {};
-    if (!synth_->getProgramNameIndexed(0, program, text))
-        return V3_FALSE;
-    toUtf16(text, name, 128);
+    toUtf16(synth_->programName(program).c_str(), name, 128);
     return V3_OK;
 }
 
@@ -214,8 +211,7 @@ v3_result KestuComponent::valueForString(v3_param_id id, const std::int16_t* tex
     }
     case ParameterRole::program:
         for (int program = 0; program < kProgramCount; ++program) {
-            char name[64] = {};
-            if (synth_->getProgramNameIndexed(0, program, name) && typed == name) {
+            if (typed == synth_->programName(program)) {
                 *normalized = programToNormalized(program);
                 return V3_OK;
             }

@@ -1,7 +1,7 @@
 #include "vst3/KestuComponent.h"
 
-#include "plugin/EditorFactory.h"
-#include "plugin/kestu.h"
+#include "core/Synth.h"
+#include "editor/EditorFactory.h"
 #include "vst3/StreamIo.h"
 #include "vst3/Utf16Text.h"
 
@@ -43,19 +43,13 @@ KestuComponent* KestuComponent::create()
     if (component == nullptr)
         return nullptr;
     try {
-        component->synth_.reset(new kestu(&componentHostCallback));
+        component->synth_.reset(new core::Synth(*component));
     } catch (...) {
         // Nothing may escape into the host.
         delete component;
         return nullptr;
     }
-    // From here on the synth's requests find their adapter.
-    component->synth_->getAeffect()->user = component;
-    try {
-        attachEditor(*component->synth_);
-    } catch (...) {
-        // Without an editor the host shows its own controls; the synth still plays.
-    }
+    attachEditor(*component->synth_);
     return component;
 }
 
@@ -66,8 +60,6 @@ KestuComponent::~KestuComponent()
     initializeCount_ = std::min(initializeCount_, 1);
     terminate();
     setComponentHandler(nullptr);
-    if (synth_)
-        synth_->getAeffect()->user = nullptr;
 }
 
 std::uint32_t KestuComponent::release()
@@ -179,7 +171,7 @@ v3_result KestuComponent::setActive(v3_bool state)
     if (active_)
         synth_->resume();
     else
-        synth_->suspend();
+        synth_->deactivate();
     return V3_OK;
 }
 
@@ -188,7 +180,7 @@ v3_result KestuComponent::setState(v3_bstream** stream)
     std::vector<std::uint8_t> bytes;
     if (!readStream(stream, bytes, kLargestState) || bytes.empty())
         return V3_FALSE;
-    if (synth_->setChunk(bytes.data(), static_cast<vst::VstInt32>(bytes.size()), false) != 1)
+    if (!synth_->loadState(bytes.data(), bytes.size(), core::Synth::Scope::everything))
         return V3_FALSE;
     restartComponent(V3_RESTART_PARAM_VALUES_CHANGED);
     programNamesChanged();
@@ -197,11 +189,10 @@ v3_result KestuComponent::setState(v3_bstream** stream)
 
 v3_result KestuComponent::getState(v3_bstream** stream)
 {
-    void* data = nullptr;
-    const vst::VstInt32 size = synth_->getChunk(&data, false);
-    if (size <= 0 || data == nullptr)
+    const std::vector<unsigned char> chunk = synth_->saveState(core::Synth::Scope::everything);
+    if (chunk.empty())
         return V3_FALSE;
-    return writeStream(stream, data, static_cast<std::size_t>(size)) ? V3_OK : V3_FALSE;
+    return writeStream(stream, chunk.data(), chunk.size()) ? V3_OK : V3_FALSE;
 }
 
 bool KestuComponent::claimEditor(PluginView* view)

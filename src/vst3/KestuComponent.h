@@ -1,7 +1,7 @@
 #pragma once
 
-#include "vst/Vst2Abi.h"
-#include "vst3/BlockMidi.h"
+#include "core/EventList.h"
+#include "core/HostLink.h"
 #include "vst3/ComFace.h"
 #include "vst3/ParameterMap.h"
 #include "vst3/Vst3Interfaces.h"
@@ -12,7 +12,9 @@
 #include <memory>
 #include <vector>
 
-class kestu;
+namespace core {
+class Synth;
+}
 
 namespace vst3 {
 
@@ -20,16 +22,16 @@ class PluginView;
 
 // Kestu as one VST 3 object: component, audio processor and edit
 // controller at once, with the MIDI mapping and the program list beside
-// them. It owns one kestu and drives it through the synth's own operations.
+// them. It owns one synth and drives it through the synth's own calls.
 //
 // One object rather than a processor and a controller joined by messages:
-// the synth keeps its sound, its programs and its editor in the one kestu,
-// and the editor talks to that kestu directly. Two objects would need two
-// kestus kept in step (every edit, program change, file load and MIDI-learn
+// the synth keeps its sound, its programs and its editor in one object,
+// and the editor talks to that synth directly. Two objects would need two
+// synths kept in step (every edit, program change, file load and MIDI-learn
 // binding mirrored through messages) for no gain, since nothing of ours
 // runs the processor apart from its controller. Hosts ask a component for
 // its controller first, so they find it here.
-class KestuComponent {
+class KestuComponent : public core::HostLink {
 public:
     // Nullptr when the synth cannot be made.
     static KestuComponent* create();
@@ -83,32 +85,30 @@ public:
     v3_result programListInfo(std::int32_t index, v3_program_list_info* info);
     v3_result programName(std::int32_t listId, std::int32_t program, v3_str_128 name);
 
-    // The synth's requests, through its host callback.
-    vst::VstIntPtr hostRequest(vst::VstInt32 opcode, vst::VstInt32 index, vst::VstIntPtr value, void* ptr,
-                               float opt);
+    // What the synth tells its host.
+    void gestureBegan(parameters::Id id) override;
+    void parameterEdited(parameters::Id id, float value, core::Thread thread) override;
+    void gestureEnded(parameters::Id id) override;
+    void valuesChanged(core::Thread thread) override;
+    void programListChanged() override;
+    bool canResizeEditor() override;
+    bool resizeEditor(int width, int height) override;
 
     // For the view: the synth, its idle on the user-interface thread, and
     // whether a view holds the editor open.
-    kestu& synth() { return *synth_; }
+    core::Synth& synth() { return *synth_; }
     void idle();
     bool claimEditor(PluginView* view);
     void releaseEditor(PluginView* view);
 
 private:
     KestuComponent();
-    ~KestuComponent();
+    ~KestuComponent() override;
 
-    struct ParameterPoint {
-        std::int32_t offset;
-        int index;
-        double value;
-    };
-
-    // The audio thread's side of process().
+    // The audio thread's side of process(): the host's changes and events as
+    // the synth's, parameter points ahead of the MIDI at their frame.
     void gatherParameterChanges(v3_param_changes** changes, std::int32_t frames);
     void gatherEvents(v3_event_list** events, std::int32_t frames);
-    void render(float** outputs, std::int32_t frames);
-    void applyPoint(const ParameterPoint& point);
     bool onAudioThread() const;
     void sendFromAudioThread(v3_param_id id, double normalized);
 
@@ -120,20 +120,21 @@ private:
     void programNamesChanged();
 
     RefCount refs_;
-    std::unique_ptr<kestu> synth_;
+    std::unique_ptr<core::Synth> synth_;
     v3_funknown** hostContext_ = nullptr;
     v3_component_handler** handler_ = nullptr;
     int initializeCount_ = 0;
     bool active_ = false;
     PluginView* view_ = nullptr;
 
-    BlockMidi midi_;
-    std::vector<ParameterPoint> points_;
+    core::EventList events_;
+    // The MIDI the block's parameter changes stand for (programs, MIDI
+    // stand-ins), after its points in the list.
+    core::EventList parameterMidi_;
     // The longest block the host announced; 0 before its set-up.
     std::int32_t maxBlockSize_ = 0;
-    // Set while process() runs, for the synth's requests from the audio thread.
+    // Set while process() runs, for the synth's news from the audio thread.
     v3_param_changes** outputChanges_ = nullptr;
-    std::int32_t segmentStart_ = 0;
     // Values changed on the audio thread that the host should read again;
     // the user-interface thread's idle tells it.
     std::atomic<bool> valuesChangedByAudio_{false};
@@ -151,9 +152,5 @@ public:
     ComFace<v3_midi_mapping_cpp, KestuComponent> midiMappingFace;
     ComFace<v3_unit_information_cpp, KestuComponent> unitInfoFace;
 };
-
-// The host callback every adapter-owned kestu is made with.
-vst::VstIntPtr VST_CALL componentHostCallback(vst::AEffect* effect, vst::VstInt32 opcode, vst::VstInt32 index,
-                                              vst::VstIntPtr value, void* ptr, float opt);
 
 } // namespace vst3

@@ -1,7 +1,7 @@
 // The built Kestu.so loaded the way hosts load it.
 
 #include "support/FakeHost.h"
-#include "vst/Vst2Abi.h"
+#include "vst2/Vst2Abi.h"
 
 #include <gtest/gtest.h>
 

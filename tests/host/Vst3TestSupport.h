@@ -8,7 +8,7 @@
 #include "SharedLibrary.h"
 #include "VstEventList.h"
 #include "Vst3Plugin.h"
-#include "vst/Vst2Abi.h"
+#include "vst2/Vst2Abi.h"
 
 #include <cstdint>
 #include <memory>

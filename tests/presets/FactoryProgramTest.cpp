@@ -7,7 +7,7 @@
 #include "HomeNote.h"
 #include "support/AudioAnalysis.h"
 #include "support/FakeHost.h"
-#include "vst/Vst2Abi.h"
+#include "vst2/Vst2Abi.h"
 
 #include <gtest/gtest.h>
 

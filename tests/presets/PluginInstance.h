@@ -3,7 +3,7 @@
 // The built plug-in library as a host sees it: loaded once, any number of
 // instances made from it, each driven through the VST 2.x interface only.
 
-#include "vst/Vst2Abi.h"
+#include "vst2/Vst2Abi.h"
 
 #include <dlfcn.h>
 

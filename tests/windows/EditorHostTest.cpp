@@ -3,7 +3,7 @@
 // mouse. Needs a display (scripts/test-windows.sh runs it under Xvfb).
 
 #include "platform/BitmapResources.h"
-#include "vst/Vst2Abi.h"
+#include "vst2/Vst2Abi.h"
 #include "windows/WindowPixels.h"
 
 #include <gtest/gtest.h>

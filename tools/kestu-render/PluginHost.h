@@ -6,7 +6,7 @@
 
 #include "RenderedPlugin.h"
 #include "SharedLibrary.h"
-#include "vst/Vst2Abi.h"
+#include "vst2/Vst2Abi.h"
 
 #include <string>
 #include <vector>

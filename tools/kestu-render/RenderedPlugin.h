@@ -4,7 +4,7 @@
 // parameters, MIDI events for the next block, blocks of audio. Each format
 // has one backend behind this interface; openPlugin picks it by file name.
 
-#include "vst/Vst2Abi.h"
+#include "vst2/Vst2Abi.h"
 
 #include <memory>
 #include <stdexcept>

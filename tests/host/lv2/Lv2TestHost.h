@@ -6,7 +6,7 @@
 
 #include "Lv2Plugin.h"
 #include "VstEventList.h"
-#include "vst/Vst2Abi.h"
+#include "vst2/Vst2Abi.h"
 
 #include <lv2/state/state.h>
 

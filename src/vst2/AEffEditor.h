@@ -1,6 +1,6 @@
 #pragma once
 
-#include "vst/Vst2Abi.h"
+#include "vst2/Vst2Abi.h"
 
 namespace vst {
 

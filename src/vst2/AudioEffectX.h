@@ -1,7 +1,7 @@
 #pragma once
 
-#include "vst/AEffEditor.h"
-#include "vst/Vst2Abi.h"
+#include "vst2/AEffEditor.h"
+#include "vst2/Vst2Abi.h"
 
 namespace vst {
 
@@ -85,6 +85,8 @@ public:
     virtual bool needIdle();
     virtual void wantEvents(VstInt32 filter = 1);
     virtual bool updateDisplay();
+    // Tells the host of a user's edit of a parameter, already set.
+    bool automate(VstInt32 index, float value);
     // Brackets a user's edit of one parameter, so hosts can record touch
     // automation and group undo steps.
     virtual bool beginEdit(VstInt32 index);

@@ -3,8 +3,8 @@
 // declare directly with this signature: on ELF it gets an assembler name, on
 // Windows the module definition (Kestu.def) exports VSTPluginMain as main too.
 
-#include "plugin/EditorFactory.h"
-#include "plugin/kestu.h"
+#include "editor/EditorFactory.h"
+#include "vst2/kestu.h"
 
 #include <new>
 
@@ -25,11 +25,8 @@ vst::AEffect* createPlugin(vst::HostCallback audioMaster)
     }
     if (plugin == nullptr)
         return nullptr;
-    try {
-        attachEditor(*plugin);
-    } catch (...) {
-        // Without an editor the host shows its own controls; the synth still plays.
-    }
+    attachEditor(plugin->synth());
+    plugin->wrapEditor();
     return plugin->getAeffect();
 }
 

@@ -1,4 +1,4 @@
-#include "vst/AudioEffectX.h"
+#include "vst2/AudioEffectX.h"
 
 #include <cstring>
 
@@ -87,6 +87,8 @@ void AudioEffectX::setFlag(VstInt32 flag, bool on)
 
 void AudioEffectX::setEditor(AEffEditor* newEditor)
 {
+    if (newEditor != editor)
+        delete editor;
     editor = newEditor;
     setFlag(effFlagsHasEditor, editor != nullptr);
 }
@@ -107,7 +109,12 @@ void AudioEffectX::processDoubleReplacing(double**, double** outputs, VstInt32 s
 void AudioEffectX::setParameterAutomated(VstInt32 index, float value)
 {
     setParameter(index, value);
-    callHost(audioMasterAutomate, index, 0, nullptr, value);
+    automate(index, value);
+}
+
+bool AudioEffectX::automate(VstInt32 index, float value)
+{
+    return callHost(audioMasterAutomate, index, 0, nullptr, value) != 0;
 }
 
 VstInt32 AudioEffectX::getPlugCategory()

@@ -1,33 +1,32 @@
-// The program bank: selection, names, copying, the clipboard and the factory bank.
+// The program bank: selection, names, copying, the clipboard, the factory
+// bank and the state chunk.
 
-#include "plugin/kestu.h"
+#include "core/Synth.h"
 
-#include "platform/Resources.h"
 #include "core/ParameterValues.h"
-#include "programs/BankFormat.h"
+#include "platform/Resources.h"
+#include "programs/BankFile.h"
 #include "programs/BoundedText.h"
-#include "programs/ParameterTable.h"
 #include "programs/StateChunk.h"
 
 #include <algorithm>
-#include <cstring>
 
-using namespace vst;
+namespace core {
+
 using parameters::heldInRange;
 using parameters::storedValue;
 
-
-VstInt32 kestu::currentProgram() const
+int Synth::currentProgram() const
 {
-    return std::atomic_ref<VstInt32>(const_cast<VstInt32&>(curProgram)).load(std::memory_order_relaxed);
+    return program.load(std::memory_order_relaxed);
 }
 
-void kestu::setCurrentProgram(VstInt32 program)
+void Synth::setCurrentProgram(int selected)
 {
-    std::atomic_ref<VstInt32>(curProgram).store(program, std::memory_order_relaxed);
+    program.store(selected, std::memory_order_relaxed);
 }
 
-void kestu::normaliseProgram(ProgramRecord& record)
+void Synth::normaliseProgram(ProgramRecord& record)
 {
     if (record.isOldFormat())
         record.convertFromOldFormat();
@@ -37,21 +36,33 @@ void kestu::normaliseProgram(ProgramRecord& record)
     record.storeValue(parameters::formatMarker, 1.0f);
 }
 
-void kestu::setProgram(VstInt32 program)
+void Synth::selectProgram(int selected)
 {
     {
         const OwnedState owned(ownership);
-        selectOwnedProgram(program);
+        selectOwnedProgram(selected);
     }
     applyPendingHere();
+}
+
+int Synth::selectProgramAndTell(int selected)
+{
+    selectProgram(selected);
+    tellValuesChanged();
+    return currentProgram();
+}
+
+void Synth::tellValuesChanged()
+{
+    host->valuesChanged(callingThread());
 }
 
 // The engine resets the voice and takes every value on at its next block
 // (after fading a sounding note); the host, the editor and the program see
 // the new program at once.
-void kestu::selectOwnedProgram(VstInt32 program)
+void Synth::selectOwnedProgram(int requested)
 {
-    const VstInt32 selected = std::clamp<VstInt32>(program, 0, programCount - 1);
+    const int selected = std::clamp(requested, 0, programCount - 1);
     setCurrentProgram(selected);
     ProgramRecord& record = programs[selected];
     normaliseProgram(record);
@@ -61,27 +72,27 @@ void kestu::selectOwnedProgram(VstInt32 program)
         values[index] = record.valueAt(index);
     inbox.postProgram(values);
 
-    if (editor != nullptr) {
+    if (editorView != nullptr) {
         for (int index : parameters::applyOrder)
-            editor->setParameter(index, values[index]);
+            editorView->parameterChanged(index, values[index]);
     }
     showProgramName();
     showProgramList(false);
 }
 
-void kestu::selectProgramFromMidi(VstInt32 program)
+void Synth::selectProgramFromMidi(int requested)
 {
     if (!ownership.tryAcquire()) {
-        midiProgramWaiting = program;
+        midiProgramWaiting = requested;
         return;
     }
     midiProgramWaiting = -1;
-    selectOwnedProgram(program);
+    selectOwnedProgram(requested);
     ownership.release();
-    updateDisplay();
+    tellValuesChanged();
 }
 
-void kestu::applyProgramValues(const float (&values)[parameters::count])
+void Synth::applyProgramValues(const float (&values)[parameters::count])
 {
     resetVoice();
     for (parameters::Id index : parameters::applyOrder) {
@@ -91,7 +102,7 @@ void kestu::applyProgramValues(const float (&values)[parameters::count])
     }
 }
 
-void kestu::setProgramName(char* name)
+void Synth::renameProgram(const char* name)
 {
     {
         const OwnedState owned(ownership);
@@ -101,45 +112,60 @@ void kestu::setProgramName(char* name)
     showProgramList(true);
 }
 
-void kestu::showProgramName()
+void Synth::showProgramName()
 {
     if (programDisplay != nullptr)
         programDisplay->programNameChanged(currentProgram());
 }
 
-void kestu::showProgramList(bool namesChanged)
+void Synth::showProgramList(bool namesChanged)
 {
     if (programDisplay != nullptr)
         programDisplay->programListChanged(currentProgram(), namesChanged);
+    if (namesChanged)
+        host->programListChanged();
 }
 
-std::string kestu::programNameAt(int program)
+std::string Synth::programName(int index) const
 {
+    if (!ProgramBank::contains(index))
+        return {};
     char name[ProgramRecord::nameSize] = {};
-    getProgramNameIndexed(0, program, name);
+    copyBoundedText(name, programs[index].name, ProgramRecord::nameSize);
     return name;
 }
 
-void kestu::renameCurrentProgram(const std::string& name)
+std::string Synth::programNameAt(int index)
 {
-    std::string text = name;
-    setProgramName(text.data());
+    return programName(index);
 }
 
-void kestu::getProgramName(char* name)
+void Synth::renameCurrentProgram(const std::string& name)
 {
-    copyBoundedText(name, programs[currentProgram()].name, ProgramRecord::nameSize);
+    renameProgram(name.c_str());
 }
 
-bool kestu::getProgramNameIndexed(VstInt32, VstInt32 index, char* text)
+int Synth::currentProgramNumber() const
 {
-    if (!ProgramBank::contains(index))
-        return false;
-    copyBoundedText(text, programs[index].name, ProgramRecord::nameSize);
-    return true;
+    return currentProgram();
 }
 
-bool kestu::copyProgram(VstInt32 destination)
+int Synth::selectProgramNumber(int selected)
+{
+    return selectProgramAndTell(selected);
+}
+
+int Synth::selectPreviousProgram()
+{
+    return selectProgramAndTell(std::max(currentProgram() - 1, 0));
+}
+
+int Synth::selectNextProgram()
+{
+    return selectProgramAndTell(std::min(currentProgram() + 1, programCount - 1));
+}
+
+bool Synth::copyCurrentProgramTo(int destination)
 {
     if (!ProgramBank::contains(destination))
         return false;
@@ -148,12 +174,12 @@ bool kestu::copyProgram(VstInt32 destination)
     return true;
 }
 
-void kestu::copyCurrentProgram()
+void Synth::copyCurrentProgram()
 {
     programClipboard = &programs[currentProgram()];
 }
 
-void kestu::pasteProgram()
+void Synth::pasteProgram()
 {
     if (programClipboard == nullptr)
         return;
@@ -161,17 +187,17 @@ void kestu::pasteProgram()
     ProgramRecord copied;
     copied.assign(*programClipboard);
     programs[currentProgram()].assign(copied);
-    setProgram(currentProgram());
+    selectProgram(currentProgram());
 }
 
-void kestu::loadFactoryBank()
+void Synth::loadFactoryBank()
 {
     const platform::Resource bank = platform::findResource("PRESET_RESOURCE", "PRESETS");
     if (bank)
         loadBankImage(bank.data, bank.size);
 }
 
-bool kestu::loadBankImage(const void* data, std::size_t size)
+bool Synth::loadBankImage(const void* data, std::size_t size)
 {
     BankFile bank(uniqueId, programCount, parameterCount, "");
     if (!bank.loadFromMemory(data, size))
@@ -180,7 +206,7 @@ bool kestu::loadBankImage(const void* data, std::size_t size)
     return true;
 }
 
-void kestu::applyBank(BankFile& bank)
+void Synth::applyBank(BankFile& bank)
 {
     const OwnedState owned(ownership);
     for (int i = 0; i < programCount; ++i) {
@@ -193,50 +219,47 @@ void kestu::applyBank(BankFile& bank)
         normaliseProgram(programs[i]);
     }
     showProgramList(true);
-    setProgram(currentProgram());
+    selectProgram(currentProgram());
 }
 
-VstInt32 kestu::getChunk(void** data, bool isPreset)
+std::vector<unsigned char> Synth::saveState(Scope scope)
 {
-    {
-        const OwnedState owned(ownership);
-        ProgramBank snapshot;
-        for (int i = 0; i < programCount; ++i)
-            snapshot[i].assign(programs[i]);
-        const VstInt32 current = currentProgram();
-        chunkImage = isPreset ? statechunk::writeProgram(snapshot[current], uniqueId)
-                              : statechunk::writeState(snapshot, current, uniqueId);
-    }
-    *data = chunkImage.data();
-    return static_cast<VstInt32>(chunkImage.size());
+    const OwnedState owned(ownership);
+    ProgramBank snapshot;
+    for (int i = 0; i < programCount; ++i)
+        snapshot[i].assign(programs[i]);
+    const int current = currentProgram();
+    return scope == Scope::currentProgram ? statechunk::writeProgram(snapshot[current], uniqueId)
+                                          : statechunk::writeState(snapshot, current, uniqueId);
 }
 
 // Nothing changes unless the whole chunk checks out; a taken chunk selects
 // its program with the usual reset.
-VstInt32 kestu::setChunk(void* data, VstInt32 byteSize, bool isPreset)
+bool Synth::loadState(const void* data, std::size_t size, Scope scope)
 {
-    if (data == nullptr || byteSize <= 0)
-        return 0;
-    const auto size = static_cast<std::size_t>(byteSize);
-    if (isPreset) {
+    if (data == nullptr || size == 0)
+        return false;
+    if (scope == Scope::currentProgram) {
         ProgramRecord read;
         if (!statechunk::readProgram(data, size, uniqueId, read))
-            return 0;
+            return false;
         const OwnedState owned(ownership);
         programs[currentProgram()].assign(read);
         showProgramList(true);
-        setProgram(currentProgram());
+        selectProgram(currentProgram());
     } else {
         ProgramBank read;
         int current = 0;
         if (!statechunk::readState(data, size, uniqueId, read, current))
-            return 0;
+            return false;
         const OwnedState owned(ownership);
         for (int i = 0; i < programCount; ++i)
             programs[i].assign(read[i]);
         showProgramList(true);
-        setProgram(current);
+        selectProgram(current);
     }
-    updateDisplay();
-    return 1;
+    tellValuesChanged();
+    return true;
 }
+
+} // namespace core

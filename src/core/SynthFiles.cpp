@@ -1,14 +1,14 @@
 // Program and bank files: loading into and saving from the program bank.
 
-#include "plugin/kestu.h"
+#include "core/Synth.h"
 
 #include "fault/Guard.h"
 #include "programs/BankFile.h"
 #include "programs/ProgramFile.h"
 
-using namespace vst;
+namespace core {
 
-bool kestu::loadProgram(const std::string& path, bool isProgram)
+bool Synth::loadProgram(const std::string& path, bool isProgram)
 {
     // A damaged file met by a reader bug must not take the host down.
     bool loaded = false;
@@ -21,7 +21,7 @@ bool kestu::loadProgram(const std::string& path, bool isProgram)
     return completed && loaded;
 }
 
-bool kestu::loadProgramFile(const std::string& path)
+bool Synth::loadProgramFile(const std::string& path)
 {
     ProgramFile image(uniqueId, parameterCount, "");
     if (!image.load(path))
@@ -29,17 +29,17 @@ bool kestu::loadProgramFile(const std::string& path)
     settings.programPath = path;
 
     const OwnedState owned(ownership);
-    std::string name = image.getName().substr(0, ProgramRecord::nameSize - 1);
-    setProgramName(name.data());
+    const std::string name = image.getName().substr(0, ProgramRecord::nameSize - 1);
+    renameProgram(name.c_str());
     ProgramRecord& current = programs[currentProgram()];
     for (int p = 0; p < parameterCount; ++p)
         current.storeValue(p, ProgramRecord::valueFromFile(image.value(p)));
-    setProgram(currentProgram());
-    updateDisplay();
+    selectProgram(currentProgram());
+    tellValuesChanged();
     return true;
 }
 
-bool kestu::loadBankFile(const std::string& path)
+bool Synth::loadBankFile(const std::string& path)
 {
     BankFile bank(uniqueId, programCount, parameterCount, "");
     if (!bank.load(path))
@@ -47,11 +47,11 @@ bool kestu::loadBankFile(const std::string& path)
     settings.programPath = path;
 
     applyBank(bank);
-    updateDisplay();
+    tellValuesChanged();
     return true;
 }
 
-bool kestu::saveProgram(const std::string& path, bool isProgram)
+bool Synth::saveProgram(const std::string& path, bool isProgram)
 {
     if (path.empty())
         return false;
@@ -78,3 +78,5 @@ bool kestu::saveProgram(const std::string& path, bool isProgram)
     // Like the host's own saves: a file that could not be written is not reported.
     return true;
 }
+
+} // namespace core

@@ -1,0 +1,137 @@
+// MIDI intake: a stretch's MIDI messages become control events, note-stack
+// changes, program changes and controller values.
+
+#include "core/Synth.h"
+
+#include "midilearn/MidiLearnMap.h"
+
+#include <algorithm>
+
+namespace core {
+
+namespace {
+
+// 1/127 to twelve places; the products are stored as floats, so 127 gives exactly 1.0.
+constexpr double midiValueScale = 0.007874015748;
+
+float midiValue(int v)
+{
+    return static_cast<float>(v * midiValueScale);
+}
+
+// Centre 8192 maps to just above zero: the two halves use 8192 and 8191 steps.
+float bendValueOf(int lsb, int msb)
+{
+    const int b = msb * 128 + lsb;
+    if (b < 8192)
+        return static_cast<float>(b * 0.0001220703125 - 1.0);
+    return static_cast<float>(b * 0.00012208521548040532 - 1.0);
+}
+
+// MIDI learn sets the parameters a controller binds as a user's edit would.
+struct LearnedValues {
+    Synth& synth;
+    void setParameterAutomated(int index, float value) { synth.editParameter(index, value); }
+};
+
+} // namespace
+
+void Synth::takeMidi(std::int32_t deltaFrames, const std::uint8_t (&bytes)[3])
+{
+    if (ignoreEvents)
+        return;
+    const std::int32_t offset = std::max(deltaFrames, previousOffset);
+    previousOffset = offset;
+
+    const int status = bytes[0];
+    if (status < 0x80)
+        return;
+    const int kind = status & 0xF0;
+    const int n = bytes[1] & 0x7F;
+    const int v = bytes[2] & 0x7F;
+
+    ControlEvent control;
+    control.deltaFrames = offset;
+    control.status = kind;
+
+    switch (kind) {
+    case 0x90:
+        if (v > 0) {
+            noteStack.push(n);
+            controls.idleCounter = 0;
+            controls.idleCounting = 0;
+            control.value1 = static_cast<float>(n * 100);
+            control.value2 = midiValue(v);
+            control.value3 = 2.0f;
+            controlEvents.append(control);
+            break;
+        }
+        [[fallthrough]];
+    case 0x80: {
+        const float marker = n == noteStack.top ? 2.0f : 1.0f;
+        control.value2 = controls.latchedVelocity;
+        noteStack.remove(n);
+        controls.idleCounter = 0;
+        if (noteStack.top != 0) {
+            control.value1 = static_cast<float>(noteStack.top * 100);
+            control.value3 = marker;
+            controls.idleCounting = 0;
+        } else {
+            control.value1 = static_cast<float>(noteStack.lastReleased * 100);
+            control.value3 = 0.0f;
+            controls.idleCounting = 1;
+        }
+        controlEvents.append(control);
+        break;
+    }
+    case 0xB0:
+        // Binding first, so this very message's value reaches the parameter
+        // it binds when the stretch's controllers are dispatched.
+        midiLearnMap.learnController(n);
+        pendingControllerValues[n] = midiValue(v);
+        controllerMoved = true;
+        if (n == 1) {
+            control.value1 = 1.0f;
+            control.value2 = midiValue(v);
+            controlEvents.append(control);
+        } else if (n == 120 || n == 123) {
+            noteStack.clear();
+            controls.idleCounter = 0;
+            controls.idleCounting = 1;
+            controls.gateLevel = 0.0f;
+        }
+        break;
+    case 0xC0:
+        if (deferProgramChange)
+            deferredProgram.store(n, std::memory_order_release);
+        else {
+            selectProgramFromMidi(n);
+            drainInbox();
+        }
+        break;
+    case 0xE0:
+        control.value1 = bendValueOf(n, v);
+        controlEvents.append(control);
+        break;
+    default:
+        break; // aftertouch, channel pressure and system messages are not used
+    }
+}
+
+// Only the last value of each controller in the stretch is applied, once.
+// Most stretches move none, and small blocks pay for the scan on every call.
+void Synth::endStretch()
+{
+    if (!controllerMoved)
+        return;
+    controllerMoved = false;
+    LearnedValues target{*this};
+    for (int c = 0; c < 120; ++c) {
+        if (pendingControllerValues[c] != -1.0f) {
+            midiLearnMap.dispatchController(target, c, pendingControllerValues[c]);
+            pendingControllerValues[c] = -1.0f;
+        }
+    }
+}
+
+} // namespace core
