@@ -41,6 +41,8 @@ std::vector<std::string> portList(jack_client_t* client, const char* pattern, co
     return names;
 }
 
+void quietly(const char*) {}
+
 } // namespace
 
 JackLink::JackLink(core::Synth& synth, std::string clientName) : synth_(synth), clientName_(std::move(clientName))
@@ -56,8 +58,13 @@ JackLink::~JackLink()
 bool JackLink::open(std::string& message)
 {
     close();
+    // Without a server the library prints five lines for every attempt,
+    // once a second while the program waits; the one message it needs is
+    // its own.
+    jack_set_error_function(quietly);
     jack_status_t status{};
     client_ = jack_client_open(clientName_.c_str(), JackNoStartServer, &status);
+    jack_set_error_function(nullptr);
     if (client_ == nullptr) {
         message = (status & JackServerFailed) != 0 ? "no JACK server is running"
                                                    : "the JACK server refused the client \"" + clientName_ + "\"";

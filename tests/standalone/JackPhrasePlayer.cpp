@@ -7,10 +7,13 @@
 //
 // Two clients of its own, a player feeding CLIENT:midi_in and a recorder fed
 // by CLIENT:out_left and CLIENT:out_right, so JACK runs player, synth and
-// recorder in that order within every cycle: an event at frame f of the file
-// reaches the synth at the cycle's frame f, and the recording starts at the
-// cycle the first event was sent from. --block-at asks JACK for another
-// period while playing.
+// recorder in that order within every cycle. Both count the frames of the
+// cycles they run from the cycle the phrase starts in (found by its frame
+// time), so an event at frame f of the file reaches the synth at the f-th
+// frame it renders from then on, and the recording holds those frames in
+// order. Exits with 3 when JACK reported an xrun while it played: the
+// recording may then miss a cycle. --block-at asks JACK for another period while playing; across that
+// change JACK's frame time may skip a period, which counting ignores.
 
 #include "EventSchedule.h"
 #include "MidiFile.h"
@@ -37,6 +40,9 @@ struct Shared {
     std::atomic<bool> armed{false};
     // The frame time of the cycle the phrase started in, once it has.
     std::atomic<std::int64_t> startFrame{-1};
+    // Frames each client has run through since the start.
+    std::int64_t played = 0;
+    std::int64_t heard = -1;
     std::size_t nextMessage = 0;
     jack_client_t* player = nullptr;
     jack_client_t* recorder = nullptr;
@@ -44,7 +50,14 @@ struct Shared {
     jack_port_t* inputs[2] = {};
     std::vector<float> recording; // interleaved, totalFrames * 2
     std::atomic<std::int64_t> recorded{0};
+    std::atomic<int> xruns{0};
 };
+
+int countXrun(void* arg)
+{
+    ++static_cast<Shared*>(arg)->xruns;
+    return 0;
+}
 
 int playCycle(jack_nframes_t frames, void* arg)
 {
@@ -53,13 +66,10 @@ int playCycle(jack_nframes_t frames, void* arg)
     jack_midi_clear_buffer(midi);
     if (!shared.armed.load())
         return 0;
-    const std::int64_t now = jack_last_frame_time(shared.player);
-    std::int64_t start = shared.startFrame.load();
-    if (start < 0) {
-        start = now;
-        shared.startFrame.store(start);
-    }
-    const std::int64_t blockStart = now - start;
+    if (shared.startFrame.load() < 0)
+        shared.startFrame.store(jack_last_frame_time(shared.player));
+    const std::int64_t blockStart = shared.played;
+    shared.played += frames;
     const auto& messages = shared.schedule->messages();
     while (shared.nextMessage < messages.size() && messages[shared.nextMessage].frame < blockStart + frames) {
         const render::TimedMessage& message = messages[shared.nextMessage++];
@@ -75,7 +85,14 @@ int recordCycle(jack_nframes_t frames, void* arg)
     const std::int64_t start = shared.startFrame.load();
     if (start < 0)
         return 0;
-    const std::int64_t blockStart = std::int64_t(jack_last_frame_time(shared.recorder)) - start;
+    // The phrase's first cycle is the one whose frame time the player took.
+    if (shared.heard < 0) {
+        if (std::int64_t(jack_last_frame_time(shared.recorder)) != start)
+            return 0;
+        shared.heard = 0;
+    }
+    const std::int64_t blockStart = shared.heard;
+    shared.heard += frames;
     const auto* left = static_cast<const float*>(jack_port_get_buffer(shared.inputs[0], frames));
     const auto* right = static_cast<const float*>(jack_port_get_buffer(shared.inputs[1], frames));
     for (jack_nframes_t i = 0; i < frames; ++i) {
@@ -139,6 +156,7 @@ int main(int argc, char** argv)
     shared.inputs[1] = jack_port_register(shared.recorder, "right", JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
     jack_set_process_callback(shared.player, playCycle, &shared);
     jack_set_process_callback(shared.recorder, recordCycle, &shared);
+    jack_set_xrun_callback(shared.player, countXrun, &shared);
     if (jack_activate(shared.player) != 0 || jack_activate(shared.recorder) != 0)
         return 1;
     if (!connect(shared.player, jack_port_name(shared.midiOut), target + ":midi_in") ||
@@ -164,6 +182,12 @@ int main(int argc, char** argv)
                 std::fprintf(stderr, "kestu-jack-player: JACK refused a period of %u\n", newBlock);
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    // A late cycle may have left a client out of it: the frames no longer
+    // line up, which the caller tells apart from a wrong render.
+    if (shared.xruns.load() > 0) {
+        std::fprintf(stderr, "kestu-jack-player: %d xruns while playing\n", shared.xruns.load());
+        return 3;
     }
     jack_deactivate(shared.player);
     jack_deactivate(shared.recorder);

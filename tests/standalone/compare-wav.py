@@ -5,8 +5,9 @@ usage: compare-wav.py A.wav B.wav [--identical-until FRAME]
 
 Without options the files must hold the same samples. --identical-until asks
 for the same samples before FRAME only; after it A must be free of NaNs, of
-steps larger than B's largest (a click), and as loud as B within 1 dB: the
-free-running oscillators' phases may differ, what a listener hears may not.
+steps larger than B's largest (a click), as loud as B within 1 dB and at
+B's pitch (zero crossings within 1 %): the free-running oscillators' phases
+may differ, what a listener hears may not.
 """
 import argparse
 import array
@@ -28,6 +29,11 @@ def samples(path):
             return values
         at += 8 + size + (size & 1)
     sys.exit(f"{path}: no data")
+
+
+def crossings(values):
+    left = values[0::2]
+    return sum(1 for i in range(1, len(left)) if (left[i - 1] < 0) != (left[i] < 0))
 
 
 def rms_db(values):
@@ -72,6 +78,9 @@ def main():
           f"largest step {step_a:.4f} against {step_b:.4f}")
     if abs(level_a - level_b) > 1.0:
         sys.exit("the levels differ by more than 1 dB")
+    cross_a, cross_b = crossings(a[rest]), crossings(b[rest])
+    if abs(cross_a - cross_b) > 0.01 * cross_b:
+        sys.exit(f"the pitch differs: {cross_a} zero crossings against {cross_b}")
     if step_a > 1.5 * step_b + 1e-6:
         sys.exit("a step larger than the offline render's: a click")
 

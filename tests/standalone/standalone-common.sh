@@ -61,6 +61,17 @@ wait_for_port() {
     exit 1
 }
 
+# wait_for_message TEXT: until the program's messages hold TEXT (five seconds at most).
+wait_for_message() {
+    for _ in $(seq 50); do
+        grep -qF "$1" "$work/kestu.log" && return 0
+        sleep 0.1
+    done
+    cat "$work/kestu.log"
+    echo "the program never said: $1"
+    return 1
+}
+
 # start_kestu ARGS...: the program headless, its messages in kestu.log.
 start_kestu() {
     "$KESTU" --no-gui "$@" >"$work/kestu.log" 2>&1 &

@@ -1,7 +1,9 @@
 #!/bin/sh
 # The program survives JACK: a period change while it plays (no click, the
 # same level), and a killed server whose successor runs at another rate
-# (it reconnects and plays exactly as kestu-render does at the new rate).
+# (it reconnects and plays as kestu-render does at the new rate: the same
+# level and pitch; the oscillators run on from where the last server left
+# them, so the samples are not a fresh instance's).
 # usage: standalone-server.sh KESTU PLAYER RENDER CLAP
 set -u
 KESTU=$1 PLAYER=$2 RENDER=$3 CLAP=$4
@@ -23,15 +25,14 @@ wait "$jack_pid" 2>/dev/null
 jack_pid=""
 sleep 1
 kill -0 "$kestu_pid" || { cat "$work/kestu.log"; echo "kestu did not survive the server"; exit 1; }
-grep -q "went away" "$work/kestu.log" || { cat "$work/kestu.log"; echo "no message about the server"; exit 1; }
+wait_for_message "the JACK server went away" || exit 1
 
 start_jack 44100 128
 wait_for_port Kestu:midi_in
-grep -q "connected to JACK as \\"Kestu\\" at 44100 Hz" "$work/kestu.log" ||
-    { cat "$work/kestu.log"; echo "no message about the new server"; exit 1; }
+wait_for_message 'connected to JACK as "Kestu" at 44100 Hz' || exit 1
 "$PLAYER" Kestu "$MIDI" -o "$work/jack.wav" --tail 1 || exit 1
 render_offline "$MIDI" "$work/offline.wav" 44100 128 || exit 1
-same_wav "$work/jack.wav" "$work/offline.wav" || exit 1
+python3 "$here/compare-wav.py" "$work/jack.wav" "$work/offline.wav" --identical-until 0 || exit 1
 stop_kestu
 [ "$kestu_status" -eq 0 ] || { cat "$work/kestu.log"; echo "kestu quit with $kestu_status"; exit 1; }
 echo "survived a period change and a server restart at another rate"

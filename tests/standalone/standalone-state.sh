@@ -29,7 +29,7 @@ stop_kestu
 printf 'KsSt but not a state at all' >"$work/damaged.state"
 start_kestu --state "$work/damaged.state"
 wait_for_port Kestu:midi_in
-grep -q "is not a state Kestu can read" "$work/kestu.log" || { cat "$work/kestu.log"; echo "no message"; exit 1; }
+wait_for_message "is not a state Kestu can read" || exit 1
 "$PLAYER" Kestu "$work/phrase.mid" -o "$work/jack.wav" --tail 1 || exit 1
 render_offline "$work/phrase.mid" "$work/offline.wav" 48000 256 || exit 1
 same_wav "$work/jack.wav" "$work/offline.wav" || exit 1
