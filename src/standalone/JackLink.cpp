@@ -162,7 +162,8 @@ void JackLink::setWantedConnections(std::vector<std::string> midiSources, std::v
 void JackLink::makeWantedConnections()
 {
     for (const std::string& pattern : wantedMidi_)
-        connectPattern(pattern, JackPortIsOutput, false);
+        for (const std::string& port : portList(client_, pattern.c_str(), JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput))
+            jack_connect(client_, port.c_str(), jack_port_name(midiInput_));
     std::vector<std::string> destinations;
     for (const std::string& pattern : wantedAudio_)
         for (std::string& port : portList(client_, pattern.c_str(), JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput))
@@ -181,13 +182,6 @@ void JackLink::makeWantedConnections()
         for (std::size_t i = 0; i < playbacks.size() && i < 2; ++i)
             jack_connect(client_, jack_port_name(outputs_[i]), playbacks[i].c_str());
     }
-}
-
-void JackLink::connectPattern(const std::string& pattern, unsigned long flags, bool audio)
-{
-    for (const std::string& port :
-         portList(client_, pattern.c_str(), audio ? JACK_DEFAULT_AUDIO_TYPE : JACK_DEFAULT_MIDI_TYPE, flags))
-        jack_connect(client_, port.c_str(), jack_port_name(midiInput_));
 }
 
 std::vector<PortChoice> JackLink::midiSources() const

@@ -72,7 +72,6 @@ private:
 
     int process(jack_nframes_t frames);
     void makeWantedConnections();
-    void connectPattern(const std::string& pattern, unsigned long flags, bool audio);
     void lockMemoryIfRealtime();
     // Keeps the audio thread out of the synth while the main thread
     // reconfigures it; the process callback writes silence meanwhile.
