@@ -183,16 +183,16 @@ int main(int argc, char** argv)
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
+    jack_deactivate(shared.player);
+    jack_deactivate(shared.recorder);
+    jack_client_close(shared.player);
+    jack_client_close(shared.recorder);
     // A late cycle may have left a client out of it: the frames no longer
     // line up, which the caller tells apart from a wrong render.
     if (shared.xruns.load() > 0) {
         std::fprintf(stderr, "kestu-jack-player: %d xruns while playing\n", shared.xruns.load());
         return 3;
     }
-    jack_deactivate(shared.player);
-    jack_deactivate(shared.recorder);
-    jack_client_close(shared.player);
-    jack_client_close(shared.recorder);
 
     render::WavWriter wav(argv[4], static_cast<int>(rate), 2, render::SampleFormat::Float32);
     wav.write(shared.recording.data(), shared.totalFrames);

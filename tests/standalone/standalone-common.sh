@@ -98,3 +98,34 @@ render_offline() {
     shift 4
     "$RENDER" "$CLAP" "$midi" -o "$out" --rate "$rate" --block "$period" --tail 1 --quiet "$@"
 }
+
+# play_fresh ARGS...: starts the program with ARGS and plays the phrase
+# ($MIDI) into it, into $work/jack.wav. A cycle lost to an xrun (a loaded
+# machine) spoils the alignment, not the sound: the phrase is then played
+# again by a fresh program, up to three times, the server's period set back
+# to $PERIOD first where that is given.
+play_fresh() {
+    for attempt in 1 2 3; do
+        [ -n "${PERIOD:-}" ] && jack_bufsize "$PERIOD" >/dev/null 2>&1
+        start_kestu "$@"
+        wait_for_port Kestu:midi_in
+        "$PLAYER" Kestu "$MIDI" -o "$work/jack.wav" --tail 1 $PLAY_OPTIONS
+        played=$?
+        [ "$played" -ne 3 ] && return "$played"
+        stop_kestu
+    done
+    return 1
+}
+
+# play_again: plays the phrase into the running program, again after an
+# xrun; for checks of level and pitch, which do not depend on where the
+# oscillators stand.
+play_again() {
+    for attempt in 1 2 3; do
+        "$PLAYER" Kestu "$MIDI" -o "$work/jack.wav" --tail 1
+        played=$?
+        [ "$played" -ne 3 ] && return "$played"
+    done
+    return 1
+}
+PLAY_OPTIONS=""

@@ -12,17 +12,7 @@ make_phrase "$MIDI"
 for setting in "48000 256" "44100 128"; do
     set -- $setting
     start_jack "$1" "$2"
-    # A cycle lost to an xrun (a loaded machine) spoils the alignment, not
-    # the sound: the phrase is played again by a fresh program.
-    for attempt in 1 2 3; do
-        start_kestu
-        wait_for_port Kestu:midi_in
-        "$PLAYER" Kestu "$MIDI" -o "$work/jack.wav" --tail 1
-        played=$?
-        [ "$played" -ne 3 ] && break
-        stop_kestu
-    done
-    [ "$played" -eq 0 ] || exit 1
+    play_fresh || exit 1
     render_offline "$MIDI" "$work/offline.wav" "$1" "$2" || exit 1
     same_wav "$work/jack.wav" "$work/offline.wav" || exit 1
     echo "$1 Hz, period $2: identical to kestu-render"

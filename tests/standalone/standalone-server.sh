@@ -12,11 +12,9 @@ MIDI=$work/phrase.mid
 make_phrase "$MIDI"
 
 start_jack 48000 256
-start_kestu
-wait_for_port Kestu:midi_in
 # Half way through, the period halves: up to that cycle the samples are
 # the offline ones; after it the level holds and nothing clicks.
-"$PLAYER" Kestu "$MIDI" -o "$work/jack.wav" --tail 1 --block-at 1.0 128 || exit 1
+PERIOD=256 PLAY_OPTIONS="--block-at 1.0 128" play_fresh || exit 1
 render_offline "$MIDI" "$work/offline.wav" 48000 256 || exit 1
 python3 "$here/compare-wav.py" "$work/jack.wav" "$work/offline.wav" --identical-until 48000 || exit 1
 
@@ -30,7 +28,7 @@ wait_for_message "the JACK server went away" || exit 1
 start_jack 44100 128
 wait_for_port Kestu:midi_in
 wait_for_message 'connected to JACK as "Kestu" at 44100 Hz' || exit 1
-"$PLAYER" Kestu "$MIDI" -o "$work/jack.wav" --tail 1 || exit 1
+play_again || exit 1
 render_offline "$MIDI" "$work/offline.wav" 44100 128 || exit 1
 python3 "$here/compare-wav.py" "$work/jack.wav" "$work/offline.wav" --identical-until 0 || exit 1
 stop_kestu
