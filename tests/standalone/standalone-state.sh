@@ -18,9 +18,8 @@ stop_kestu
 [ "$kestu_status" -eq 0 ] || { cat "$work/kestu.log"; echo "kestu quit with $kestu_status"; exit 1; }
 state=$XDG_CONFIG_HOME/Kestu/standalone.state
 [ -s "$state" ] || { echo "no state saved at $state"; exit 1; }
-start_kestu
-wait_for_port Kestu:midi_in
-"$PLAYER" Kestu "$work/phrase.mid" -o "$work/jack.wav" --tail 1 || exit 1
+MIDI=$work/phrase.mid
+play_fresh || exit 1
 render_offline "$work/phrase.mid" "$work/offline.wav" 48000 256 --program 5 || exit 1
 same_wav "$work/jack.wav" "$work/offline.wav" || exit 1
 stop_kestu
@@ -30,7 +29,8 @@ printf 'KsSt but not a state at all' >"$work/damaged.state"
 start_kestu --state "$work/damaged.state"
 wait_for_port Kestu:midi_in
 wait_for_message "is not a state Kestu can read" || exit 1
-"$PLAYER" Kestu "$work/phrase.mid" -o "$work/jack.wav" --tail 1 || exit 1
+stop_kestu
+play_fresh --state "$work/damaged.state" || exit 1
 render_offline "$work/phrase.mid" "$work/offline.wav" 48000 256 || exit 1
 same_wav "$work/jack.wav" "$work/offline.wav" || exit 1
 stop_kestu
