@@ -6,6 +6,7 @@
 #include "programs/ParameterTable.h"
 
 #include <clap/ext/audio-ports.h>
+#include <clap/ext/gui.h>
 #include <clap/ext/note-ports.h>
 #include <clap/ext/params.h>
 #include <clap/ext/state.h>
@@ -355,12 +356,29 @@ TEST_F(ClapHostTest, FlushAppliesTheHostsChangesWithoutProcessing)
     EXPECT_TRUE(p.output.empty()) << "the host's own changes are not echoed back";
 }
 
-TEST_F(ClapHostTest, RegistersAnIdleTimerOfAboutThirtyHertz)
+// The editor is idled from a timer of about 30 Hz that lives as long as the
+// editor; none is registered before, when a host may not yet know that the
+// plug-in takes timers. A plug-in destroyed with its editor unregisters it too
+// (the test host fails the test on a timer left behind).
+TEST_F(ClapHostTest, AnIdleTimerOfAboutThirtyHertzLivesAsLongAsTheEditor)
 {
+#ifdef _WIN32
+    const char* api = CLAP_WINDOW_API_WIN32;
+#else
+    const char* api = CLAP_WINDOW_API_X11;
+#endif
     HostedPlugin p(library);
-    ASSERT_EQ(p.timers.size(), 1u);
-    EXPECT_GE(p.timers[0].period, 20u);
-    EXPECT_LE(p.timers[0].period, 50u);
+    EXPECT_TRUE(p.timers.empty());
+    const auto* gui = p.extension<clap_plugin_gui_t>(CLAP_EXT_GUI);
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_TRUE(gui->create(p.plugin, api, false));
+        ASSERT_EQ(p.timers.size(), 1u);
+        EXPECT_GE(p.timers[0].period, 20u);
+        EXPECT_LE(p.timers[0].period, 50u);
+        gui->destroy(p.plugin);
+        EXPECT_TRUE(p.timers.empty());
+    }
+    ASSERT_TRUE(gui->create(p.plugin, api, false));
 }
 
 // A program change by MIDI is carried out on the main thread's idle; the
