@@ -25,7 +25,7 @@ void copyWord(char* text, const char* word) { copyFitting(text, word); }
 // above it: a zero is shown without a sign.
 void dropSignOfZero(char* number)
 {
-    if (number[0] == '-' && std::strspn(number + 1, "0.") == std::strlen(number + 1))
+    if (number[0] == '-' && number[1] != '\0' && std::strspn(number + 1, "0.") == std::strlen(number + 1))
         std::memmove(number, number + 1, std::strlen(number));
 }
 
