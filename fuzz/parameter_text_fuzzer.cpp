@@ -27,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
         std::abort();
     char shownAgain[parameters::displaySize] = {};
     parameters::displayOfValue(index, again, shownAgain);
-    if (std::strcmp(shown, shownAgain) != 0 && std::strtod(shown, nullptr) != std::strtod(shownAgain, nullptr))
+    if (std::strcmp(shown, shownAgain) != 0)
         std::abort();
     return 0;
 }

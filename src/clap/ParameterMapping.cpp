@@ -146,9 +146,11 @@ bool toText(unsigned index, double plain, char* text, unsigned size)
     parameters::displayOfValue(static_cast<int>(index), fromPlain(index, plain), display);
     std::string shown = display;
     if (shown.empty()) {
+        // The number the synth holds once the host sets plain: its float, and
+        // for a step the step it takes, not the host's value between two.
         char number[32];
         std::snprintf(number, sizeof number, stepped(infoOf(index).kind) ? "%.0f" : "%.2f",
-                      clampedPlain(index, plain));
+                      toPlain(index, fromPlain(index, plain)));
         shown = number;
     } else if (infoOf(index).label[0] != '\0') {
         shown += ' ';
@@ -167,10 +169,11 @@ bool fromText(unsigned index, const char* text, double& plain)
         plain = toPlain(index, value);
         return true;
     }
-    // Parameters without a display of their own read their plain value.
+    // Parameters without a display of their own read their plain value; so
+    // does the read-only marker, whose text a host may still ask for.
     char display[parameters::displaySize] = {};
     parameters::displayOfValue(static_cast<int>(index), infoOf(index).defaultValue, display);
-    if (display[0] != '\0' || infoOf(index).kind == ParameterKind::marker)
+    if (display[0] != '\0')
         return false;
     char* end = nullptr;
     const double number = std::strtod(text, &end);

@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,8 +16,8 @@ namespace {
 std::vector<float> probeValues()
 {
     std::vector<float> values;
-    for (int i = 0; i <= 2000; ++i)
-        values.push_back(static_cast<float>(i) / 2000.0f);
+    for (int i = 0; i <= 20000; ++i)
+        values.push_back(static_cast<float>(i) / 20000.0f);
     for (int entry = 0; entry < 5; ++entry)
         values.push_back(static_cast<float>(entry) / 100.0f);
     values.insert(values.end(), {0.4999999f, 0.5000001f, 1e-7f, 0.9999999f, -0.5f, 1.5f});
@@ -45,20 +44,6 @@ protected:
         return text;
     }
 };
-
-// The same text, or the same number ("-0.0" reads back as "0.0").
-::testing::AssertionResult showSame(const std::string& actual, const std::string& expected)
-{
-    if (actual == expected)
-        return ::testing::AssertionSuccess();
-    char* actualEnd = nullptr;
-    char* expectedEnd = nullptr;
-    const double a = std::strtod(actual.c_str(), &actualEnd);
-    const double e = std::strtod(expected.c_str(), &expectedEnd);
-    if (*actualEnd == '\0' && *expectedEnd == '\0' && !actual.empty() && a == e)
-        return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "shows \"" << actual << "\", not \"" << expected << "\"";
-}
 
 } // namespace
 
@@ -91,7 +76,7 @@ TEST_F(ParameterTextTest, EveryDisplayReadsBackToTheSameDisplay)
                     << "parameter " << index << " text \"" << text << "\"";
                 ASSERT_GE(read, 0.0f);
                 ASSERT_LE(read, 1.0f);
-                ASSERT_TRUE(showSame(shownByPlugin(index, read), shown)) << "parameter " << index << " text \"" << text << "\"";
+                ASSERT_EQ(shownByPlugin(index, read), shown) << "parameter " << index << " text \"" << text << "\"";
             }
         }
     }
