@@ -12,6 +12,9 @@ public:
 
     // The size a window has on the server; false when it cannot be read.
     static bool sizeOf(unsigned long window, int& width, int& height);
+    // Tells whoever embeds the window (suil, a host's own X11 container)
+    // that it has exactly this size, through its normal size hints.
+    static void holdSize(unsigned long window, int width, int height);
 
 private:
     std::vector<unsigned long> children;

@@ -60,12 +60,13 @@ Lv2EditorUi* Lv2EditorUi::create(LV2UI_Write_Function write, LV2UI_Controller co
         auto* ui = new Lv2EditorUi(*instance, *editor, write, controller, features);
         const unsigned long window = before.newChild(parentWindow);
         *widget = reinterpret_cast<LV2UI_Widget>(window);
-        // The host sizes its container, and with it the window, from this:
-        // the window's own size, the whole picture the editor draws.
+        // The host sizes its container from the window's own size and its
+        // size hints: the whole picture the editor draws, neither more nor
+        // less, since the editor does not follow a container's size.
         int width = 0;
         int height = 0;
         if (window != parentWindow && ChildWindows::sizeOf(window, width, height))
-            ui->resize(width, height);
+            ChildWindows::holdSize(window, width, height);
         return ui;
     } catch (...) {
         editor->close();
@@ -77,7 +78,6 @@ Lv2EditorUi::Lv2EditorUi(Lv2Instance& instance, vst::AEffEditor& editor, LV2UI_W
                          LV2UI_Controller controller, const LV2_Feature* const* features)
     : instance(instance), editor(editor), write(write), controller(controller)
 {
-    hostResize = static_cast<const LV2UI_Resize*>(feature(features, LV2_UI__resize));
     hostTouch = static_cast<const LV2UI_Touch*>(feature(features, LV2_UI__touch));
     for (int i = 0; i < parameters::count; ++i)
         if (lv2port::hasPort(i))
@@ -144,8 +144,3 @@ void Lv2EditorUi::gesture(int parameter, bool begin)
     hostTouch->touch(hostTouch->handle, lv2port::portOf(parameter), begin);
 }
 
-bool Lv2EditorUi::resize(int width, int height)
-{
-    return hostResize != nullptr && width > 0 && height > 0 &&
-           hostResize->ui_resize(hostResize->handle, width, height) == 0;
-}

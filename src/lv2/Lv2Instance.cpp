@@ -247,7 +247,7 @@ void Lv2Instance::detachUi()
     uiThread.store(std::thread::id{}, std::memory_order_relaxed);
 }
 
-vst::VstIntPtr Lv2Instance::answerHost(vst::VstInt32 opcode, vst::VstInt32 index, vst::VstIntPtr value, float)
+vst::VstIntPtr Lv2Instance::answerHost(vst::VstInt32 opcode, vst::VstInt32 index, vst::VstIntPtr, float)
 {
     EditorLink* ui = nullptr;
     if (uiThread.load(std::memory_order_relaxed) == std::this_thread::get_id())
@@ -265,7 +265,9 @@ vst::VstIntPtr Lv2Instance::answerHost(vst::VstInt32 opcode, vst::VstInt32 index
             ui->gesture(index, opcode == vst::audioMasterBeginEdit);
         return 1;
     case vst::audioMasterSizeWindow:
-        return ui != nullptr && ui->resize(index, static_cast<int>(value)) ? 1 : 0;
+        // A host resizes an LV2 UI only from the window's own hints, fixed
+        // at open: the editor keeps its size until it is opened again.
+        return 0;
     case vst::audioMasterUpdateDisplay:
         // The editor's idle compares every value and passes on what moved.
         return 1;
