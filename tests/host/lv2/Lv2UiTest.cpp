@@ -16,6 +16,9 @@
 #include <lv2/ui/ui.h>
 #include <lv2/urid/urid.h>
 
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
 #include <cstdlib>
 #include <set>
 
@@ -45,6 +48,25 @@ struct HostRecord {
         return found;
     }
 };
+
+// The size a host reads from the UI's window: its normal size hints, as
+// suil and Qtractor's X11 container do. {0, 0} when the window has none, or
+// when they do not hold the window at one size.
+std::pair<int, int> hintedSize(std::uintptr_t window)
+{
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr)
+        return {0, 0};
+    XSizeHints hints{};
+    long supplied = 0;
+    std::pair<int, int> size{0, 0};
+    const long wanted = PMinSize | PMaxSize;
+    if (XGetWMNormalHints(display, window, &hints, &supplied) != 0 && (hints.flags & wanted) == wanted &&
+        hints.min_width == hints.max_width && hints.min_height == hints.max_height)
+        size = {hints.min_width, hints.min_height};
+    XCloseDisplay(display);
+    return size;
+}
 
 class Lv2UiTest : public testing::Test {
 protected:
@@ -164,8 +186,9 @@ TEST_F(Lv2UiTest, OpensInTheHostsParentAtTheEditorsSize)
     ASSERT_NE(openUi(x->parentHandle()), nullptr);
     ASSERT_NE(idle, nullptr);
     EXPECT_EQ(reinterpret_cast<std::uintptr_t>(widget), x->embeddedWindow());
-    EXPECT_EQ(record.width, 633);
-    EXPECT_EQ(record.height, 480);
+    EXPECT_EQ(hintedSize(x->embeddedWindow()), std::make_pair(633, 480));
+    // The size comes from the window alone: the deprecated ui:resize is not used.
+    EXPECT_EQ(record.width, 0);
     // Drawn: the panel is not one colour.
     EmbeddingHost::pumpUntil([&] { idle(ui); }, [] { return false; }, std::chrono::milliseconds(300));
     const auto pixels = x->readPixels(x->embeddedWindow(), {0, 0, 600, 400});
@@ -181,8 +204,7 @@ TEST_F(Lv2UiTest, OpensInTheHostsParentAtTheEditorsSize)
 TEST_F(Lv2UiTest, OpensAtTheHostsScale)
 {
     ASSERT_NE(openUi(x->parentHandle(), 2.0f), nullptr);
-    EXPECT_EQ(record.width, 1266);
-    EXPECT_EQ(record.height, 960);
+    EXPECT_EQ(hintedSize(x->embeddedWindow()), std::make_pair(1266, 960));
 }
 
 TEST_F(Lv2UiTest, FailsCleanlyWithoutAParentOrADisplay)
