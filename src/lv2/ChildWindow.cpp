@@ -68,7 +68,7 @@ bool ChildWindows::sizeOf(unsigned long window, int& width, int& height)
     return known && w > 0 && h > 0;
 }
 
-void ChildWindows::holdSize(unsigned long window, int width, int height)
+void ChildWindows::askForSize(unsigned long window, int width, int height)
 {
     Display* display = XOpenDisplay(nullptr);
     if (display == nullptr)
@@ -76,9 +76,9 @@ void ChildWindows::holdSize(unsigned long window, int width, int height)
     XSync(display, False);
     const auto previous = XSetErrorHandler(ignoreError);
     XSizeHints hints{};
-    hints.flags = PSize | PBaseSize | PMinSize | PMaxSize;
-    hints.width = hints.base_width = hints.min_width = hints.max_width = width;
-    hints.height = hints.base_height = hints.min_height = hints.max_height = height;
+    hints.flags = PBaseSize | PMinSize;
+    hints.base_width = hints.min_width = width;
+    hints.base_height = hints.min_height = height;
     XSetWMNormalHints(display, window, &hints);
     XSync(display, False);
     XSetErrorHandler(previous);

@@ -66,7 +66,7 @@ Lv2EditorUi* Lv2EditorUi::create(LV2UI_Write_Function write, LV2UI_Controller co
         int width = 0;
         int height = 0;
         if (window != parentWindow && ChildWindows::sizeOf(window, width, height))
-            ChildWindows::holdSize(window, width, height);
+            ChildWindows::askForSize(window, width, height);
         return ui;
     } catch (...) {
         editor->close();

@@ -50,8 +50,8 @@ struct HostRecord {
 };
 
 // The size a host reads from the UI's window: its normal size hints, as
-// suil and Qtractor's X11 container do. {0, 0} when the window has none, or
-// when they do not hold the window at one size.
+// suil does, the size it asks for being also the least it takes. {0, 0}
+// when the window has none, or when the two differ.
 std::pair<int, int> hintedSize(std::uintptr_t window)
 {
     Display* display = XOpenDisplay(nullptr);
@@ -60,9 +60,9 @@ std::pair<int, int> hintedSize(std::uintptr_t window)
     XSizeHints hints{};
     long supplied = 0;
     std::pair<int, int> size{0, 0};
-    const long wanted = PMinSize | PMaxSize;
+    const long wanted = PBaseSize | PMinSize;
     if (XGetWMNormalHints(display, window, &hints, &supplied) != 0 && (hints.flags & wanted) == wanted &&
-        hints.min_width == hints.max_width && hints.min_height == hints.max_height)
+        hints.min_width == hints.base_width && hints.min_height == hints.base_height)
         size = {hints.min_width, hints.min_height};
     XCloseDisplay(display);
     return size;
