@@ -104,7 +104,15 @@ void Lv2EditorUi::portEvent(std::uint32_t port, std::uint32_t size, std::uint32_
 
 void Lv2EditorUi::passOn(int parameter)
 {
-    const float playing = instance.synth().getParameter(parameter);
+    float playing = instance.synth().getParameter(parameter);
+    // A menu's value past its last entry (from another host's state, or MIDI
+    // learn sweeping a menu over 0..1) plays as the last entry, and the menu
+    // shows that entry; its port holds no more. The synth takes the port's
+    // value, the same sound, so port, state and editor say one thing.
+    if (const float maximum = lv2port::portMaximum(parameter); playing > maximum) {
+        playing = maximum;
+        instance.synth().setParameter(parameter, playing);
+    }
     float& seen = synthValues[slotOf(parameter)];
     if (playing == seen)
         return;
@@ -115,6 +123,8 @@ void Lv2EditorUi::passOn(int parameter)
     if (playing == host)
         return;
     host = playing;
+    // Told first: a host may hand the value to the audio thread at once.
+    instance.expectPortValue(parameter, playing);
     write(controller, lv2port::portOf(parameter), sizeof(float), 0, &playing);
 }
 
