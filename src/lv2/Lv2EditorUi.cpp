@@ -65,8 +65,14 @@ Lv2EditorUi* Lv2EditorUi::create(LV2UI_Write_Function write, LV2UI_Controller co
         // less, since the editor does not follow a container's size.
         int width = 0;
         int height = 0;
-        if (window != parentWindow && ChildWindows::sizeOf(window, width, height))
+        if (window != parentWindow && ChildWindows::sizeOf(window, width, height)) {
             ChildWindows::askForSize(window, width, height);
+            // Qtractor 0.9.31 reads no hints: it sizes its container from
+            // ui:resize alone and makes it 640 x 480 otherwise. Used when a
+            // host hands it over, but not asked for, since it is deprecated.
+            if (const auto* resize = static_cast<const LV2UI_Resize*>(feature(features, LV2_UI__resize)))
+                resize->ui_resize(resize->handle, width, height);
+        }
         return ui;
     } catch (...) {
         editor->close();

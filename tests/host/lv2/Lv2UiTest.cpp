@@ -211,8 +211,9 @@ TEST_F(Lv2UiTest, OpensInTheHostsParentAtTheEditorsSize)
     ASSERT_NE(idle, nullptr);
     EXPECT_EQ(reinterpret_cast<std::uintptr_t>(widget), x->embeddedWindow());
     EXPECT_EQ(hintedSize(x->embeddedWindow()), std::make_pair(633, 480));
-    // The size comes from the window alone: the deprecated ui:resize is not used.
-    EXPECT_EQ(record.width, 0);
+    // A host that hands over ui:resize (Qtractor reads nothing else) hears the same.
+    EXPECT_EQ(record.width, 633);
+    EXPECT_EQ(record.height, 480);
     // Drawn: the panel is not one colour.
     EmbeddingHost::pumpUntil([&] { idle(ui); }, [] { return false; }, std::chrono::milliseconds(300));
     const auto pixels = x->readPixels(x->embeddedWindow(), {0, 0, 600, 400});
