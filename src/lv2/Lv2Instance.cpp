@@ -7,6 +7,7 @@
 #include <lv2/options/options.h>
 #include <lv2/urid/urid.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -316,8 +317,8 @@ vst::VstIntPtr Lv2Instance::answerHost(vst::VstInt32 opcode, vst::VstInt32 index
             ui->gesture(index, opcode == vst::audioMasterBeginEdit);
         return 1;
     case vst::audioMasterSizeWindow:
-        // A host resizes an LV2 UI only from the window's own hints, fixed
-        // at open: the editor keeps its size until it is opened again.
+        // An LV2 host learns the editor's size once, when it opens: a scale
+        // picked later takes effect when it is opened again.
         return 0;
     case vst::audioMasterUpdateDisplay:
         // The editor's idle compares every value and passes on what moved.
