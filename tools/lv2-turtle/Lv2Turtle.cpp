@@ -191,7 +191,13 @@ std::string pluginDescription(BankFile& bank)
         << "    a lv2:Plugin, lv2:InstrumentPlugin, doap:Project ;\n"
         << "    doap:name \"Kestu\" ;\n"
         << "    rdfs:comment \"A monophonic three-oscillator subtractive synthesizer.\" ;\n"
-        << "    doap:maintainer [ foaf:name \"Nerovask\" ] ;\n"
+        << "    doap:license <https://spdx.org/licenses/GPL-3.0-or-later> ;\n"
+        << "    doap:maintainer [\n"
+        << "        a foaf:Organization ;\n"
+        << "        foaf:name \"Nerovask\" ;\n"
+        << "        foaf:mbox <mailto:kestu@nerovask.com> ;\n"
+        << "        foaf:homepage <https://www.nerovask.com/>\n"
+        << "    ] ;\n"
         << "    lv2:minorVersion 0 ;\n"
         << "    lv2:microVersion 1 ;\n"
         << "    lv2:requiredFeature urid:map ;\n"
@@ -224,12 +230,14 @@ std::string pluginDescription(BankFile& bank)
     for (int i = 0; i < parameters::count; ++i)
         if (lv2port::hasPort(i))
             writePort(out, i, bank.program(0).value(i), i == last);
-    // The editor reaches its plug-in object directly, as it does in every format.
+    // The editor reaches its plug-in object directly, as it does in every
+    // format. Its size reaches the host as the window's own size and size
+    // hints, which current hosts read; ui:resize is deprecated.
     out << "\n"
         << uri(lv2port::uiUri) << "\n"
         << "    a ui:X11UI ;\n"
         << "    lv2:requiredFeature ui:parent, ui:idleInterface, <http://lv2plug.in/ns/ext/instance-access> ;\n"
-        << "    lv2:optionalFeature ui:resize, ui:touch, opts:options, urid:map ;\n"
+        << "    lv2:optionalFeature ui:touch, opts:options, urid:map ;\n"
         << "    opts:supportedOption ui:scaleFactor ;\n"
         << "    lv2:extensionData ui:idleInterface .\n";
     return out.str();
