@@ -99,15 +99,16 @@ TEST_F(EditorControlsTest, ControlClickSetsEveryKnobToItsKindsDefault)
             continue;
         ++knobs;
         SCOPED_TRACE(placed.tag);
+        const float editorDefault = parameters::table[static_cast<std::size_t>(placed.tag)].editorDefault;
         show(placed.tag, 0.37f);
         const kit::Point at = centreOf(placed.rect);
         window().click(at.x, at.y, kit::kLeftButton | kit::kControl);
         idle();
-        EXPECT_EQ(plugin->getParameter(placed.tag), placed.defaultValue);
+        EXPECT_EQ(plugin->getParameter(placed.tag), editorDefault);
         if (placed.kind == layout::ControlKind::bipolarKnob) {
-            EXPECT_EQ(placed.defaultValue, 0.5f);
+            EXPECT_EQ(editorDefault, 0.5f);
         }
-        EXPECT_EQ(takeAutomation(), (Automation{{placed.tag, placed.defaultValue}}));
+        EXPECT_EQ(takeAutomation(), (Automation{{placed.tag, editorDefault}}));
     }
     EXPECT_EQ(knobs, 39);
 
