@@ -183,7 +183,7 @@ TEST_F(EditorPixelsTest, OnlyWhatChangedIsRedrawn)
     window().clearShownAreas();
 
     // The format marker has no control; other indices are no parameters.
-    for (int index : {60, 62, 65, 66, 67, 71, 99, -1})
+    for (int index : {int{parameters::kFormatMarker}, 62, 65, 66, 67, 71, 99, -1})
         plugin->setParameter(index, 0.7f);
     // A parameter set to the value it has already.
     plugin->setParameter(parameters::kCutoff, plugin->getParameter(parameters::kCutoff));

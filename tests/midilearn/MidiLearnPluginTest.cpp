@@ -69,31 +69,31 @@ TEST_F(MidiLearnPluginTest, TheBindingMessageMovesItsParameterInTheSameBlock)
 {
     learningOnWith(parameters::kCutoff);
     EXPECT_EQ(plugin->getParameter(parameters::kMidiLearnMode), 1.0f);
-    EXPECT_EQ(play(MidiBlock().noteOn(0, 60, 100).controller(12, 74, 64)), (Automation{{30, midiValue(64)}}));
+    EXPECT_EQ(play(MidiBlock().noteOn(0, 60, 100).controller(12, 74, 64)), (Automation{{parameters::kCutoff, midiValue(64)}}));
     EXPECT_EQ(midiLearnMap.parameters(74), std::vector<int>{parameters::kCutoff});
 
-    command(parameters::kMidiLearnSelect, 30.0f);
-    EXPECT_EQ(play(MidiBlock().controller(0, 71, 127)), (Automation{{30, 1.0f}})) << "the binding moves to 71";
+    command(parameters::kMidiLearnSelect, static_cast<float>(parameters::kCutoff));
+    EXPECT_EQ(play(MidiBlock().controller(0, 71, 127)), (Automation{{parameters::kCutoff, 1.0f}})) << "the binding moves to 71";
     EXPECT_TRUE(midiLearnMap.parameters(74).empty());
     EXPECT_TRUE(play(MidiBlock().controller(0, 74, 5)).empty());
 
-    command(parameters::kMidiLearnSelect, 12.0f);
+    command(parameters::kMidiLearnSelect, static_cast<float>(parameters::kOsc3Waveform));
     EXPECT_TRUE(play(MidiBlock().controller(0, 120, 0).controller(1, 123, 0)).empty());
     EXPECT_EQ(midiLearnMap.pendingParameter(), 12) << "channel-mode controllers bind nothing";
-    EXPECT_EQ(play(MidiBlock().add(0, 0xB5, 7, 10)), (Automation{{12, midiValue(10)}})) << "any channel binds";
+    EXPECT_EQ(play(MidiBlock().add(0, 0xB5, 7, 10)), (Automation{{parameters::kOsc3Waveform, midiValue(10)}})) << "any channel binds";
 }
 
 TEST_F(MidiLearnPluginTest, OnlyTheLastValueOfAControllerInABlockIsAppliedOnce)
 {
     learningOnWith(parameters::kOsc3Waveform);
     play(MidiBlock().controller(0, 7, 1));
-    command(parameters::kMidiLearnSelect, 40.0f);
+    command(parameters::kMidiLearnSelect, static_cast<float>(parameters::kRelease));
     play(MidiBlock().controller(0, 10, 1));
     command(parameters::kMidiLearnMode, 0.0f);
 
     const Automation automation =
         play(MidiBlock().controller(0, 7, 10).controller(3, 10, 99).controller(5, 7, 20).controller(9, 7, 30));
-    EXPECT_EQ(automation, (Automation{{12, midiValue(30)}, {40, midiValue(99)}})) << "controllers in ascending order";
+    EXPECT_EQ(automation, (Automation{{parameters::kOsc3Waveform, midiValue(30)}, {parameters::kRelease, midiValue(99)}})) << "controllers in ascending order";
     EXPECT_TRUE(play(MidiBlock().noteOn(0, 60, 1)).empty()) << "pending values are reset after dispatch";
 }
 

@@ -139,7 +139,7 @@ TEST_F(ParameterTest, MarkerLivesOnlyInTheProgramSlot)
     EXPECT_EQ(slot(parameters::kFormatMarker), 0.2f);
     EXPECT_EQ(plugin->getParameter(parameters::kFormatMarker), 1.0f);
     EXPECT_EQ(std::memcmp(&before, &plugin->engineParams, sizeof before), 0);
-    EXPECT_EQ(editor.changes, (std::vector<RecordingEditor::Change>{{60, 0.2f}}));
+    EXPECT_EQ(editor.changes, (std::vector<RecordingEditor::Change>{{parameters::kFormatMarker, 0.2f}}));
 }
 
 TEST_F(ParameterTest, UnknownIndicesOnlyReachTheEditor)
@@ -162,7 +162,7 @@ TEST_F(ParameterTest, EditorHearsTheValueAsReceived)
     RecordingEditor& editor = attachEditor();
     plugin->setParameter(parameters::kOsc1Transpose, 0.51f);
     plugin->setParameter(parameters::kTriggerMode, 0.7f);
-    EXPECT_EQ(editor.changes, (std::vector<RecordingEditor::Change>{{2, 0.51f}, {48, 0.7f}}));
+    EXPECT_EQ(editor.changes, (std::vector<RecordingEditor::Change>{{parameters::kOsc1Transpose, 0.51f}, {parameters::kTriggerMode, 0.7f}}));
 }
 
 TEST_F(ParameterTest, MidiLearnModeCommand)
@@ -222,7 +222,7 @@ TEST_F(ParameterTest, ValuesOutsideTheRangeAreHeldAtItsEnds)
 TEST_F(ParameterTest, LearnCommandsAreNotHeldInsideTheRange)
 {
     RecordingEditor& editor = attachEditor();
-    plugin->setParameter(parameters::kMidiLearnSelect, 30.0f);
+    plugin->setParameter(parameters::kMidiLearnSelect, static_cast<float>(parameters::kCutoff));
     ASSERT_EQ(editor.changes.size(), 1u);
     EXPECT_EQ(editor.changes[0].value, 30.0f);
 }
