@@ -3,6 +3,7 @@
 // mouse. Needs a display (scripts/test-windows.sh runs it under Xvfb).
 
 #include "platform/BitmapResources.h"
+#include "programs/ParameterTable.h"
 #include "vst/Vst2Abi.h"
 #include "windows/WindowPixels.h"
 
