@@ -11,6 +11,7 @@
 #include "programs/ParameterCurves.h"
 #include "programs/ParameterDisplay.h"
 #include "programs/ParameterTable.h"
+#include "programs/ProgramBank.h"
 #include "programs/StateChunk.h"
 
 #include <charconv>
@@ -24,7 +25,7 @@
 
 namespace {
 
-constexpr int programCount = 64;
+constexpr int programCount = ProgramBank::size;
 
 const char* const prefixes = "@prefix atom:  <http://lv2plug.in/ns/ext/atom#> .\n"
                              "@prefix bufsz: <http://lv2plug.in/ns/ext/buf-size#> .\n"
@@ -95,34 +96,20 @@ std::string displayed(int parameter, float value)
     return text;
 }
 
-// Entries of the menus, as the editor's menus offer them.
-int choiceEntries(int parameter)
-{
-    switch (parameter) {
-    case 19:
-    case 42:
-        return 5;
-    case 58:
-        return 3;
-    default:
-        return 2;
-    }
-}
-
 std::vector<ScalePoint> scalePointsOf(int parameter)
 {
     std::vector<ScalePoint> points;
     const ParameterInfo& info = parameters::table[static_cast<std::size_t>(parameter)];
     if (info.kind == ParameterKind::choice) {
-        // The velocity curve has no display text of its own; these are its menu's words.
-        static const char* const velocityCurves[] = {"off", "lin", "log"};
-        for (int entry = 0; entry < choiceEntries(parameter); ++entry) {
+        // An entry is labelled as the plug-in displays it; a menu without a
+        // display of its own by the words its menu offers.
+        for (int entry = 0; entry < info.menu->count; ++entry) {
             const float value = static_cast<float>(entry) / 100.0f;
-            std::string label = parameter == 58 ? velocityCurves[entry] : displayed(parameter, value);
+            std::string label = info.menu->shown != nullptr ? displayed(parameter, value) : info.menu->offered[entry];
             points.push_back({value, label});
         }
     } else if (info.kind == ParameterKind::semitone) {
-        for (int t = -24; t <= 24; ++t) {
+        for (int t = -parameters::semitoneSpan; t <= parameters::semitoneSpan; ++t) {
             const float value = curves::semitoneValue(static_cast<float>(t));
             std::string label = displayed(parameter, value);
             if (label.empty())

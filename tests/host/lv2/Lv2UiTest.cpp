@@ -252,8 +252,8 @@ TEST_F(Lv2UiTest, PassesOnWhatTheSynthPlaysWhoeverChangedIt)
     plugin->processEvents(events.list());
     plugin->process(512);
     idle(ui);
-    const float cutoff = plugin->controlValue(int(lv2port::portOf(30) - lv2port::firstParameter));
-    auto writes = record.writesTo(lv2port::portOf(30));
+    const float cutoff = plugin->controlValue(int(lv2port::portOf(parameters::kCutoff) - lv2port::firstParameter));
+    auto writes = record.writesTo(lv2port::portOf(parameters::kCutoff));
     ASSERT_EQ(writes.size(), 1u);
     EXPECT_NE(writes[0].value, cutoff) << "program 40's cutoff differs from the first program's";
 
@@ -269,7 +269,7 @@ TEST_F(Lv2UiTest, NeverTurnsBackAHostChangeTheSynthHasNotPlayedYet)
     ASSERT_NE(openUi(x->parentHandle()), nullptr);
     idle(ui);
     record.entries.clear();
-    const std::uint32_t port = lv2port::portOf(45);
+    const std::uint32_t port = lv2port::portOf(parameters::kVolume);
     const float louder = 0.9f;
     descriptor->port_event(ui, port, sizeof(float), 0, &louder);
     idle(ui); // the synth still plays the old volume
@@ -287,7 +287,7 @@ TEST_F(Lv2UiTest, AClickInTheEditorReachesTheHostsPortInsideAGesture)
     EmbeddingHost::pumpUntil([&] { idle(ui); }, [] { return false; }, std::chrono::milliseconds(300));
     record.entries.clear();
     // The second oscillator's switch, off in the first program.
-    const std::uint32_t port = lv2port::portOf(11);
+    const std::uint32_t port = lv2port::portOf(parameters::kOsc2On);
     x->movePointer(editor, 290, 98);
     x->clickButton(1);
     ASSERT_TRUE(EmbeddingHost::pumpUntil([&] { idle(ui); }, [&] { return !record.writesTo(port).empty(); }));
