@@ -21,6 +21,7 @@ clap_process_status ClapPlugin::process(const clap_process_t& process)
         process.audio_outputs[0].data32[0] == nullptr || process.audio_outputs[0].data32[1] == nullptr)
         return CLAP_PROCESS_ERROR;
 
+    HostCall call(*this, CallOnThisThread::handsEditsOn);
     float* outputs[2] = {process.audio_outputs[0].data32[0], process.audio_outputs[0].data32[1]};
     gatherEvents(process.in_events, true);
     synth->process(events, outputs, static_cast<int>(process.frames_count));
@@ -32,6 +33,7 @@ clap_process_status ClapPlugin::process(const clap_process_t& process)
 // parameters and program changes need no block.
 void ClapPlugin::flush(const clap_input_events_t* in, const clap_output_events_t* out)
 {
+    HostCall call(*this, CallOnThisThread::handsEditsOn);
     gatherEvents(in, false);
     if (!events.empty())
         synth->process(events, nullptr, 0);
