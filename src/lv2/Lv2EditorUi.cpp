@@ -2,7 +2,7 @@
 
 #include "lv2/ChildWindow.h"
 #include "lv2/Features.h"
-#include "lv2/Lv2Instance.h"
+#include "lv2/Lv2Face.h"
 
 #include <lv2/atom/atom.h>
 #include <lv2/instance-access/instance-access.h>
@@ -41,7 +41,7 @@ Lv2EditorUi* Lv2EditorUi::create(LV2UI_Write_Function write, LV2UI_Controller co
                                  const LV2_Feature* const* features)
 {
     void* parent = const_cast<void*>(feature(features, LV2_UI__parent));
-    auto* instance = static_cast<Lv2Instance*>(const_cast<void*>(feature(features, LV2_INSTANCE_ACCESS_URI)));
+    auto* instance = static_cast<Lv2Face*>(const_cast<void*>(feature(features, LV2_INSTANCE_ACCESS_URI)));
     if (parent == nullptr || instance == nullptr || write == nullptr)
         return nullptr;
     core::EditorView* editor = instance->synth().editor();
@@ -80,7 +80,7 @@ Lv2EditorUi* Lv2EditorUi::create(LV2UI_Write_Function write, LV2UI_Controller co
     }
 }
 
-Lv2EditorUi::Lv2EditorUi(Lv2Instance& instance, core::EditorView& editor, LV2UI_Write_Function write,
+Lv2EditorUi::Lv2EditorUi(Lv2Face& instance, core::EditorView& editor, LV2UI_Write_Function write,
                          LV2UI_Controller controller, const LV2_Feature* const* features)
     : instance(instance), editor(editor), write(write), controller(controller)
 {

@@ -3,7 +3,7 @@
 #include "CrashGuard.h"
 #include "EventSchedule.h"
 #include "MidiFile.h"
-#include "RenderedPlugin.h"
+#include "PluginHost.h"
 #include "ProgressBar.h"
 #include "VstEventList.h"
 #include "WavWriter.h"
@@ -55,7 +55,7 @@ double threadClockOverhead()
     return empty[kSamples / 2];
 }
 
-void checkOptionsAgainstPlugin(const Options& o, const RenderedPlugin& host)
+void checkOptionsAgainstPlugin(const Options& o, const PluginHost& host)
 {
     if (o.program && *o.program >= host.numPrograms())
         throw UsageError("--program " + std::to_string(*o.program) + " is out of range: the plug-in has " +
@@ -66,7 +66,7 @@ void checkOptionsAgainstPlugin(const Options& o, const RenderedPlugin& host)
                              std::to_string(host.numParams()) + " parameter(s)");
 }
 
-RenderSummary renderInto(const Options& o, EventSchedule& schedule, std::int64_t totalFrames, RenderedPlugin& host,
+RenderSummary renderInto(const Options& o, EventSchedule& schedule, std::int64_t totalFrames, PluginHost& host,
                          WavWriter& wav)
 {
     if (o.program)
@@ -158,8 +158,8 @@ RenderSummary renderToFile(const Options& o)
     if (totalFrames <= 0)
         throw UsageError("nothing to render: the MIDI file is empty and --tail is 0");
 
-    const std::unique_ptr<RenderedPlugin> plugin = openPlugin(o.pluginPath, o.sampleRate, o.blockSize);
-    RenderedPlugin& host = *plugin;
+    const std::unique_ptr<PluginHost> plugin = openPlugin(o.pluginPath, o.sampleRate, o.blockSize);
+    PluginHost& host = *plugin;
     checkOptionsAgainstPlugin(o, host);
 
     std::optional<WavWriter> wav;

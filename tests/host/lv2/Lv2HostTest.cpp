@@ -3,7 +3,7 @@
 
 #include "Lv2TestHost.h"
 
-#include "lv2/PortLayout.h"
+#include "lv2/ParameterMapping.h"
 #include "midilearn/MapBytes.h"
 #include "platform/UserSettings.h"
 #include "programs/BankFile.h"
@@ -38,7 +38,7 @@ BankFile factoryBank()
 // kestu-render counts them.
 int controlOf(int index) { return int(lv2port::portOf(index) - lv2port::firstParameter); }
 
-std::vector<std::uint8_t> stateChunk(render::Lv2Plugin& plugin)
+std::vector<std::uint8_t> stateChunk(render::Lv2Host& plugin)
 {
     DirectState state(plugin);
     std::string type;
@@ -49,7 +49,7 @@ std::vector<std::uint8_t> stateChunk(render::Lv2Plugin& plugin)
 }
 
 // A few changes a user makes after choosing a sound.
-void tweak(render::RenderedPlugin& plugin, bool lv2)
+void tweak(render::PluginHost& plugin, bool lv2)
 {
     const std::pair<int, float> edits[] = {{parameters::kCutoff, 0.31f}, {parameters::kResonance, 0.62f}, {parameters::kOsc1Transpose, 0.75f}, {parameters::kOscLfoWaveform, 0.03f}, {parameters::kVelocityDepth, 0.9f}};
     for (auto [index, value] : edits)
@@ -57,7 +57,7 @@ void tweak(render::RenderedPlugin& plugin, bool lv2)
 }
 
 // A preset with a few edits, played into the synth: what a session saves.
-std::vector<std::uint8_t> editState(render::Lv2Plugin& plugin, int preset)
+std::vector<std::uint8_t> editState(render::Lv2Host& plugin, int preset)
 {
     plugin.setProgram(preset);
     tweak(plugin, true);
@@ -65,7 +65,7 @@ std::vector<std::uint8_t> editState(render::Lv2Plugin& plugin, int preset)
     return stateChunk(plugin);
 }
 
-void expectSameSound(render::RenderedPlugin& a, render::RenderedPlugin& b, const Midi& midi, int frames, int block)
+void expectSameSound(render::PluginHost& a, render::PluginHost& b, const Midi& midi, int frames, int block)
 {
     const Difference d = compare(renderBlocks(a, midi, frames, block), renderBlocks(b, midi, frames, block));
     EXPECT_GT(d.peak, 1e-4f) << "the notes must sound";

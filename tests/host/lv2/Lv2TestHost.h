@@ -4,7 +4,7 @@
 // VST 2.x Kestu.so beside it, the same MIDI and blocks for both, and the
 // plug-in's state interface called directly where a host's path hides it.
 
-#include "Lv2Plugin.h"
+#include "Lv2Host.h"
 #include "VstEventList.h"
 #include "vst2/Vst2Abi.h"
 
@@ -30,14 +30,14 @@ struct TimedMessage {
 };
 using Midi = std::vector<TimedMessage>;
 
-inline std::unique_ptr<render::Lv2Plugin> openLv2(double rate = 44100.0, int block = 512)
+inline std::unique_ptr<render::Lv2Host> openLv2(double rate = 44100.0, int block = 512)
 {
-    return std::make_unique<render::Lv2Plugin>(KESTU_LV2_BUNDLE, rate, block);
+    return std::make_unique<render::Lv2Host>(KESTU_LV2_BUNDLE, rate, block);
 }
 
 // Kestu.so as a VST 2.x host without idle calls drives it, which is what an
 // LV2 host gives the synth too: MIDI program changes are taken at once.
-class Vst2Plugin : public render::RenderedPlugin {
+class Vst2Plugin : public render::PluginHost {
 public:
     Vst2Plugin(double rate, int block) : left(std::size_t(block)), right(std::size_t(block))
     {
@@ -144,7 +144,7 @@ inline Midi wideMidi(double rate, double seconds)
 
 // Renders `frames` in blocks of `block`, the MIDI at its frames; both
 // channels interleaved.
-inline std::vector<float> renderBlocks(render::RenderedPlugin& plugin, Midi midi, int frames, int block)
+inline std::vector<float> renderBlocks(render::PluginHost& plugin, Midi midi, int frames, int block)
 {
     std::stable_sort(midi.begin(), midi.end(), [](const TimedMessage& a, const TimedMessage& b) {
         return a.frame < b.frame;
@@ -197,7 +197,7 @@ inline Difference compare(const std::vector<float>& a, const std::vector<float>&
 // The plug-in's own state interface, as a host calls it.
 class DirectState {
 public:
-    explicit DirectState(render::Lv2Plugin& plugin)
+    explicit DirectState(render::Lv2Host& plugin)
         : plugin(plugin),
           state(static_cast<const LV2_State_Interface*>(plugin.extensionData(LV2_STATE__interface)))
     {
@@ -226,7 +226,7 @@ public:
 
 private:
     struct Store {
-        render::Lv2Plugin& plugin;
+        render::Lv2Host& plugin;
         std::uint32_t key;
         std::vector<std::uint8_t> bytes;
         std::string type;
@@ -261,7 +261,7 @@ private:
         }
     };
 
-    render::Lv2Plugin& plugin;
+    render::Lv2Host& plugin;
     const LV2_State_Interface* state;
 };
 

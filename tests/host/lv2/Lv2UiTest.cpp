@@ -6,7 +6,7 @@
 
 #include "kit/x11/EmbeddingHost.h"
 #include "kit/x11/XvfbServer.h"
-#include "lv2/PortLayout.h"
+#include "lv2/ParameterMapping.h"
 
 #include <gtest/gtest.h>
 
@@ -179,7 +179,7 @@ protected:
 
     std::unique_ptr<XvfbServer> server;
     std::unique_ptr<EmbeddingHost> x;
-    std::unique_ptr<render::Lv2Plugin> plugin;
+    std::unique_ptr<render::Lv2Host> plugin;
     void* library = nullptr;
     const LV2UI_Descriptor* descriptor = nullptr;
     LV2UI_Handle ui = nullptr;

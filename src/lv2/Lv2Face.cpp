@@ -1,4 +1,4 @@
-#include "lv2/Lv2Instance.h"
+#include "lv2/Lv2Face.h"
 
 #include "lv2/Features.h"
 #include "editor/EditorFactory.h"
@@ -32,13 +32,13 @@ std::uint32_t bitsOf(float value) { return std::bit_cast<std::uint32_t>(value); 
 
 } // namespace
 
-Lv2Instance* Lv2Instance::create(double sampleRate, const LV2_Feature* const* features)
+Lv2Face* Lv2Face::create(double sampleRate, const LV2_Feature* const* features)
 {
     const auto* map = static_cast<const LV2_URID_Map*>(feature(features, LV2_URID__map));
     if (map == nullptr)
         return nullptr;
     try {
-        auto* instance = new Lv2Instance(*map, sampleRate);
+        auto* instance = new Lv2Face(*map, sampleRate);
         instance->readOptions(features);
         return instance;
     } catch (...) {
@@ -47,7 +47,7 @@ Lv2Instance* Lv2Instance::create(double sampleRate, const LV2_Feature* const* fe
     }
 }
 
-Lv2Instance::Lv2Instance(const LV2_URID_Map& map, double sampleRate) : urids(map), rate(sampleRate)
+Lv2Face::Lv2Face(const LV2_URID_Map& map, double sampleRate) : urids(map), rate(sampleRate)
 {
     plugin = std::make_unique<core::Synth>(*this);
     attachEditor(*plugin);
@@ -59,9 +59,9 @@ Lv2Instance::Lv2Instance(const LV2_URID_Map& map, double sampleRate) : urids(map
                 plugin->parameter(static_cast<parameters::Id>(i)), std::memory_order_relaxed);
 }
 
-Lv2Instance::~Lv2Instance() = default;
+Lv2Face::~Lv2Face() = default;
 
-void Lv2Instance::readOptions(const LV2_Feature* const* features)
+void Lv2Face::readOptions(const LV2_Feature* const* features)
 {
     const auto* options = static_cast<const LV2_Options_Option*>(feature(features, LV2_OPTIONS__options));
     int maximum = 0;
@@ -87,14 +87,14 @@ void Lv2Instance::readOptions(const LV2_Feature* const* features)
         plugin->setMaxBlockSize(announced);
 }
 
-float Lv2Instance::lastPortValue(int parameter) const
+float Lv2Face::lastPortValue(int parameter) const
 {
     return lv2port::hasPort(parameter)
                ? portValues[lv2port::portOf(parameter) - lv2port::firstParameter].load(std::memory_order_relaxed)
                : 0.0f;
 }
 
-void Lv2Instance::expectPortValue(int parameter, float value)
+void Lv2Face::expectPortValue(int parameter, float value)
 {
     if (!lv2port::hasPort(parameter))
         return;
@@ -104,7 +104,7 @@ void Lv2Instance::expectPortValue(int parameter, float value)
     awaitedValues[lv2port::portOf(parameter) - lv2port::firstParameter].store(word, std::memory_order_release);
 }
 
-void Lv2Instance::connectPort(std::uint32_t port, void* data)
+void Lv2Face::connectPort(std::uint32_t port, void* data)
 {
     if (port == lv2port::midiIn)
         midiPort = data;
@@ -116,19 +116,19 @@ void Lv2Instance::connectPort(std::uint32_t port, void* data)
         controlPorts[port - lv2port::firstParameter] = static_cast<const float*>(data);
 }
 
-void Lv2Instance::activate()
+void Lv2Face::activate()
 {
     plugin->resume();
     plugin->startProcessing();
 }
 
-void Lv2Instance::deactivate()
+void Lv2Face::deactivate()
 {
     plugin->stopProcessing();
     plugin->deactivate();
 }
 
-bool Lv2Instance::takesPortValue(std::uint32_t slot, float value, bool changed, std::uint32_t frames)
+bool Lv2Face::takesPortValue(std::uint32_t slot, float value, bool changed, std::uint32_t frames)
 {
     std::uint64_t awaited = awaitedValues[slot].load(std::memory_order_acquire);
     if (awaited == 0)
@@ -156,7 +156,7 @@ bool Lv2Instance::takesPortValue(std::uint32_t slot, float value, bool changed, 
     return awaitedValues[slot].compare_exchange_strong(awaited, 0, std::memory_order_acq_rel);
 }
 
-void Lv2Instance::gatherPortChanges(std::uint32_t frames)
+void Lv2Face::gatherPortChanges(std::uint32_t frames)
 {
     for (std::uint32_t slot = 0; slot < controlPorts.size(); ++slot) {
         const float* port = controlPorts[slot];
@@ -174,7 +174,7 @@ void Lv2Instance::gatherPortChanges(std::uint32_t frames)
     adoptPortsAsTheyAre = false;
 }
 
-void Lv2Instance::run(std::uint32_t frames)
+void Lv2Face::run(std::uint32_t frames)
 {
     events.clear();
     gatherPortChanges(frames);
@@ -193,7 +193,7 @@ void Lv2Instance::run(std::uint32_t frames)
     plugin->process(events, block, static_cast<int>(frames));
 }
 
-void Lv2Instance::gatherMidi(std::uint32_t frames)
+void Lv2Face::gatherMidi(std::uint32_t frames)
 {
     std::uint32_t stretchStart = 0;
     const auto* sequence = static_cast<const LV2_Atom_Sequence*>(midiPort);
@@ -229,7 +229,7 @@ void Lv2Instance::gatherMidi(std::uint32_t frames)
     }
 }
 
-LV2_State_Status Lv2Instance::save(LV2_State_Store_Function store, LV2_State_Handle handle)
+LV2_State_Status Lv2Face::save(LV2_State_Store_Function store, LV2_State_Handle handle)
 {
     const std::vector<unsigned char> chunk = plugin->saveState(core::Synth::Scope::everything);
     if (chunk.empty())
@@ -238,7 +238,7 @@ LV2_State_Status Lv2Instance::save(LV2_State_Store_Function store, LV2_State_Han
                  LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE);
 }
 
-LV2_State_Status Lv2Instance::restore(LV2_State_Retrieve_Function retrieve, LV2_State_Handle handle)
+LV2_State_Status Lv2Face::restore(LV2_State_Retrieve_Function retrieve, LV2_State_Handle handle)
 {
     // A session's state holds every program; a preset holds one.
     bool isPreset = false;
@@ -262,19 +262,19 @@ LV2_State_Status Lv2Instance::restore(LV2_State_Retrieve_Function retrieve, LV2_
     return LV2_STATE_SUCCESS;
 }
 
-void Lv2Instance::attachUi(EditorLink* ui)
+void Lv2Face::attachUi(EditorLink* ui)
 {
     uiThread.store(std::this_thread::get_id(), std::memory_order_relaxed);
     attachedUi.store(ui, std::memory_order_release);
 }
 
-void Lv2Instance::detachUi()
+void Lv2Face::detachUi()
 {
     attachedUi.store(nullptr, std::memory_order_release);
     uiThread.store(std::thread::id{}, std::memory_order_relaxed);
 }
 
-EditorLink* Lv2Instance::uiHere() const
+EditorLink* Lv2Face::uiHere() const
 {
     if (uiThread.load(std::memory_order_relaxed) != std::this_thread::get_id())
         return nullptr;
@@ -286,19 +286,19 @@ EditorLink* Lv2Instance::uiHere() const
 // so a MIDI program change is carried out at once. An LV2 host learns the
 // editor's size once, when it opens: a scale picked later takes effect when
 // it is opened again, so the synth is never told it may resize.
-void Lv2Instance::parameterEdited(parameters::Id id, float, core::Thread)
+void Lv2Face::parameterEdited(parameters::Id id, float, core::Thread)
 {
     if (EditorLink* ui = uiHere())
         ui->parameterEdited(id);
 }
 
-void Lv2Instance::gestureBegan(parameters::Id id)
+void Lv2Face::gestureBegan(parameters::Id id)
 {
     if (EditorLink* ui = uiHere())
         ui->gesture(id, true);
 }
 
-void Lv2Instance::gestureEnded(parameters::Id id)
+void Lv2Face::gestureEnded(parameters::Id id)
 {
     if (EditorLink* ui = uiHere())
         ui->gesture(id, false);

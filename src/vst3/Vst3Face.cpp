@@ -1,4 +1,4 @@
-#include "vst3/KestuComponent.h"
+#include "vst3/Vst3Face.h"
 
 #include "core/Synth.h"
 #include "editor/EditorFactory.h"
@@ -25,7 +25,7 @@ extern const v3_edit_controller_cpp controllerVtable;
 extern const v3_midi_mapping_cpp midiMappingVtable;
 extern const v3_unit_information_cpp unitInfoVtable;
 
-KestuComponent::KestuComponent()
+Vst3Face::Vst3Face()
     : componentFace{&componentVtable, this}, processorFace{&processorVtable, this},
       controllerFace{&controllerVtable, this}, midiMappingFace{&midiMappingVtable, this},
       unitInfoFace{&unitInfoVtable, this}
@@ -37,9 +37,9 @@ KestuComponent::KestuComponent()
     }
 }
 
-KestuComponent* KestuComponent::create()
+Vst3Face* Vst3Face::create()
 {
-    auto* component = new (std::nothrow) KestuComponent;
+    auto* component = new (std::nothrow) Vst3Face;
     if (component == nullptr)
         return nullptr;
     try {
@@ -53,7 +53,7 @@ KestuComponent* KestuComponent::create()
     return component;
 }
 
-KestuComponent::~KestuComponent()
+Vst3Face::~Vst3Face()
 {
     // A host may let go without its last terminate (one initialise through
     // each face, or none at all): the host's objects go back all the same.
@@ -62,7 +62,7 @@ KestuComponent::~KestuComponent()
     setComponentHandler(nullptr);
 }
 
-std::uint32_t KestuComponent::release()
+std::uint32_t Vst3Face::release()
 {
     const std::uint32_t left = refs_.release();
     if (left == 0)
@@ -70,7 +70,7 @@ std::uint32_t KestuComponent::release()
     return left;
 }
 
-v3_result KestuComponent::queryInterface(const v3_tuid iid, void** object)
+v3_result Vst3Face::queryInterface(const v3_tuid iid, void** object)
 {
     if (object == nullptr)
         return V3_INVALID_ARG;
@@ -94,7 +94,7 @@ v3_result KestuComponent::queryInterface(const v3_tuid iid, void** object)
 
 // Hosts initialise a single-object plug-in once, some through each face;
 // only the first call and the last terminate count.
-v3_result KestuComponent::initialize(v3_funknown** context)
+v3_result Vst3Face::initialize(v3_funknown** context)
 {
     if (initializeCount_++ > 0)
         return V3_OK;
@@ -104,7 +104,7 @@ v3_result KestuComponent::initialize(v3_funknown** context)
     return V3_OK;
 }
 
-v3_result KestuComponent::terminate()
+v3_result Vst3Face::terminate()
 {
     if (initializeCount_ == 0 || --initializeCount_ > 0)
         return V3_OK;
@@ -118,7 +118,7 @@ v3_result KestuComponent::terminate()
 
 // --- IComponent ---------------------------------------------------------
 
-v3_result KestuComponent::getControllerClassId(v3_tuid classId)
+v3_result Vst3Face::getControllerClassId(v3_tuid classId)
 {
     // The controller is this object: there is no class to create.
     if (classId != nullptr)
@@ -126,9 +126,9 @@ v3_result KestuComponent::getControllerClassId(v3_tuid classId)
     return V3_FALSE;
 }
 
-v3_result KestuComponent::setIoMode(std::int32_t) { return V3_OK; }
+v3_result Vst3Face::setIoMode(std::int32_t) { return V3_OK; }
 
-std::int32_t KestuComponent::busCount(std::int32_t mediaType, std::int32_t direction)
+std::int32_t Vst3Face::busCount(std::int32_t mediaType, std::int32_t direction)
 {
     if (mediaType == V3_AUDIO && direction == V3_OUTPUT)
         return 1;
@@ -137,7 +137,7 @@ std::int32_t KestuComponent::busCount(std::int32_t mediaType, std::int32_t direc
     return 0;
 }
 
-v3_result KestuComponent::busInfo(std::int32_t mediaType, std::int32_t direction, std::int32_t index,
+v3_result Vst3Face::busInfo(std::int32_t mediaType, std::int32_t direction, std::int32_t index,
                                   v3_bus_info* info)
 {
     if (info == nullptr || index != 0 || busCount(mediaType, direction) == 0)
@@ -157,13 +157,13 @@ v3_result KestuComponent::busInfo(std::int32_t mediaType, std::int32_t direction
     return V3_OK;
 }
 
-v3_result KestuComponent::activateBus(std::int32_t mediaType, std::int32_t direction, std::int32_t index,
+v3_result Vst3Face::activateBus(std::int32_t mediaType, std::int32_t direction, std::int32_t index,
                                       v3_bool)
 {
     return index == 0 && busCount(mediaType, direction) > 0 ? V3_OK : V3_INVALID_ARG;
 }
 
-v3_result KestuComponent::setActive(v3_bool state)
+v3_result Vst3Face::setActive(v3_bool state)
 {
     if ((state != 0) == active_)
         return V3_OK;
@@ -175,7 +175,7 @@ v3_result KestuComponent::setActive(v3_bool state)
     return V3_OK;
 }
 
-v3_result KestuComponent::setState(v3_bstream** stream)
+v3_result Vst3Face::setState(v3_bstream** stream)
 {
     std::vector<std::uint8_t> bytes;
     if (!readStream(stream, bytes, kLargestState) || bytes.empty())
@@ -187,7 +187,7 @@ v3_result KestuComponent::setState(v3_bstream** stream)
     return V3_OK;
 }
 
-v3_result KestuComponent::getState(v3_bstream** stream)
+v3_result Vst3Face::getState(v3_bstream** stream)
 {
     const std::vector<unsigned char> chunk = synth_->saveState(core::Synth::Scope::everything);
     if (chunk.empty())
@@ -195,7 +195,7 @@ v3_result KestuComponent::getState(v3_bstream** stream)
     return writeStream(stream, chunk.data(), chunk.size()) ? V3_OK : V3_FALSE;
 }
 
-bool KestuComponent::claimEditor(PluginView* view)
+bool Vst3Face::claimEditor(PluginView* view)
 {
     if (view_ != nullptr && view_ != view)
         return false;
@@ -203,7 +203,7 @@ bool KestuComponent::claimEditor(PluginView* view)
     return true;
 }
 
-void KestuComponent::releaseEditor(PluginView* view)
+void Vst3Face::releaseEditor(PluginView* view)
 {
     if (view_ == view)
         view_ = nullptr;

@@ -8,20 +8,20 @@
 // saves and restores the plug-in's state the way hosts do, through lilv's
 // state in Turtle, for the tests.
 
-#include "RenderedPlugin.h"
+#include "PluginHost.h"
 
 #include <memory>
 #include <string>
 
 namespace render {
 
-class Lv2Plugin : public RenderedPlugin {
+class Lv2Host : public PluginHost {
 public:
     // The bundle folder (ending ".lv2"); its first plug-in is loaded.
-    Lv2Plugin(const std::string& bundlePath, double sampleRate, int blockSize);
-    ~Lv2Plugin() override;
-    Lv2Plugin(const Lv2Plugin&) = delete;
-    Lv2Plugin& operator=(const Lv2Plugin&) = delete;
+    Lv2Host(const std::string& bundlePath, double sampleRate, int blockSize);
+    ~Lv2Host() override;
+    Lv2Host(const Lv2Host&) = delete;
+    Lv2Host& operator=(const Lv2Host&) = delete;
 
     int numPrograms() const override;
     int numParams() const override;

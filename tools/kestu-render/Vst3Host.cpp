@@ -1,4 +1,4 @@
-#include "Vst3Plugin.h"
+#include "Vst3Host.h"
 
 #include "vst3/Utf16Text.h"
 
@@ -79,7 +79,7 @@ v3_event noteEvent(std::int32_t offset, std::uint16_t type, int channel, int key
 
 } // namespace
 
-Vst3Plugin::Vst3Plugin(const std::string& bundlePath, double sampleRate, int blockSize) : blockSize_(blockSize)
+Vst3Host::Vst3Host(const std::string& bundlePath, double sampleRate, int blockSize) : blockSize_(blockSize)
 {
     const std::string module = moduleOf(bundlePath);
     if (!library_.open(module))
@@ -177,9 +177,9 @@ Vst3Plugin::Vst3Plugin(const std::string& bundlePath, double sampleRate, int blo
         outputPointers_.push_back(channel.data());
 }
 
-Vst3Plugin::~Vst3Plugin() { release(); }
+Vst3Host::~Vst3Host() { release(); }
 
-void Vst3Plugin::release()
+void Vst3Host::release()
 {
     if (component_ != nullptr)
         stop();
@@ -208,18 +208,18 @@ void Vst3Plugin::release()
     library_.close();
 }
 
-bool Vst3Plugin::programParameter(v3_param_id& id) const
+bool Vst3Host::programParameter(v3_param_id& id) const
 {
     id = programId_;
     return hasProgramId_;
 }
 
-void Vst3Plugin::queueChange(v3_param_id id, std::int32_t offset, double value)
+void Vst3Host::queueChange(v3_param_id id, std::int32_t offset, double value)
 {
     inputChanges_.queueFor(id).add(offset, value);
 }
 
-void Vst3Plugin::setProgram(int program)
+void Vst3Host::setProgram(int program)
 {
     if (!hasProgramId_ || programCount_ < 2)
         return;
@@ -229,7 +229,7 @@ void Vst3Plugin::setProgram(int program)
         vst3::methods(controller_)->set_parameter_normalised(controller_, programId_, value);
 }
 
-void Vst3Plugin::setParameter(int index, float value)
+void Vst3Host::setParameter(int index, float value)
 {
     const v3_param_id id = shownIds_[std::size_t(index)];
     queueChange(id, 0, value);
@@ -237,7 +237,7 @@ void Vst3Plugin::setParameter(int index, float value)
         vst3::methods(controller_)->set_parameter_normalised(controller_, id, value);
 }
 
-void Vst3Plugin::start()
+void Vst3Host::start()
 {
     if (active_)
         return;
@@ -246,7 +246,7 @@ void Vst3Plugin::start()
     active_ = true;
 }
 
-void Vst3Plugin::stop()
+void Vst3Host::stop()
 {
     if (!active_)
         return;
@@ -255,7 +255,7 @@ void Vst3Plugin::stop()
     active_ = false;
 }
 
-v3_param_id Vst3Plugin::mappedId(std::int16_t channel, std::int16_t controller, bool& found)
+v3_param_id Vst3Host::mappedId(std::int16_t channel, std::int16_t controller, bool& found)
 {
     v3_param_id id = 0;
     found = mapping_ != nullptr
@@ -263,7 +263,7 @@ v3_param_id Vst3Plugin::mappedId(std::int16_t channel, std::int16_t controller, 
     return id;
 }
 
-void Vst3Plugin::processEvents(vst::VstEvents* events)
+void Vst3Host::processEvents(vst::VstEvents* events)
 {
     if (events == nullptr)
         return;
@@ -317,7 +317,7 @@ void Vst3Plugin::processEvents(vst::VstEvents* events)
     }
 }
 
-void Vst3Plugin::process(int frames)
+void Vst3Host::process(int frames)
 {
     v3_audio_bus_buffers bus{};
     bus.num_channels = 2;
@@ -339,7 +339,7 @@ void Vst3Plugin::process(int frames)
         throw HostError("the plug-in refused to process a block of " + std::to_string(frames));
 }
 
-bool Vst3Plugin::saveState(std::vector<std::uint8_t>& bytes)
+bool Vst3Host::saveState(std::vector<std::uint8_t>& bytes)
 {
     MemoryStream stream;
     if (vst3::methods(component_)->get_state(component_, stream.asInterface()) != V3_OK)
@@ -348,7 +348,7 @@ bool Vst3Plugin::saveState(std::vector<std::uint8_t>& bytes)
     return true;
 }
 
-bool Vst3Plugin::loadState(const std::vector<std::uint8_t>& bytes)
+bool Vst3Host::loadState(const std::vector<std::uint8_t>& bytes)
 {
     MemoryStream stream(bytes);
     if (vst3::methods(component_)->set_state(component_, stream.asInterface()) != V3_OK)

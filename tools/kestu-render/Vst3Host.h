@@ -7,7 +7,7 @@
 // position among those a host shows (neither hidden nor the program
 // change), with VST 3's normalised values.
 
-#include "RenderedPlugin.h"
+#include "PluginHost.h"
 #include "SharedLibrary.h"
 #include "Vst3HostObjects.h"
 #include "vst3/Vst3Interfaces.h"
@@ -18,12 +18,12 @@
 
 namespace render {
 
-class Vst3Plugin : public RenderedPlugin {
+class Vst3Host : public PluginHost {
 public:
-    Vst3Plugin(const std::string& bundlePath, double sampleRate, int blockSize);
-    ~Vst3Plugin() override;
-    Vst3Plugin(const Vst3Plugin&) = delete;
-    Vst3Plugin& operator=(const Vst3Plugin&) = delete;
+    Vst3Host(const std::string& bundlePath, double sampleRate, int blockSize);
+    ~Vst3Host() override;
+    Vst3Host(const Vst3Host&) = delete;
+    Vst3Host& operator=(const Vst3Host&) = delete;
 
     int numPrograms() const override { return programCount_; }
     int numParams() const override { return static_cast<int>(shownIds_.size()); }

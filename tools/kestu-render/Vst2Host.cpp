@@ -1,4 +1,4 @@
-#include "PluginHost.h"
+#include "Vst2Host.h"
 
 #include "HostCallback.h"
 
@@ -18,7 +18,7 @@ constexpr int kMaxChannels = 64;
 
 } // namespace
 
-PluginHost::PluginHost(const std::string& path, double sampleRate, int blockSize) : blockSize_(blockSize)
+Vst2Host::Vst2Host(const std::string& path, double sampleRate, int blockSize) : blockSize_(blockSize)
 {
     struct stat info{};
     if (stat(path.c_str(), &info) != 0)
@@ -77,7 +77,7 @@ PluginHost::PluginHost(const std::string& path, double sampleRate, int blockSize
     allocateBuffers();
 }
 
-PluginHost::~PluginHost()
+Vst2Host::~Vst2Host()
 {
     if (effect_ != nullptr) {
         stop();
@@ -85,13 +85,13 @@ PluginHost::~PluginHost()
     }
 }
 
-vst::VstIntPtr PluginHost::dispatch(vst::VstInt32 opcode, vst::VstInt32 index, vst::VstIntPtr value, void* ptr,
+vst::VstIntPtr Vst2Host::dispatch(vst::VstInt32 opcode, vst::VstInt32 index, vst::VstIntPtr value, void* ptr,
                                     float opt)
 {
     return effect_->dispatcher(effect_, opcode, index, value, ptr, opt);
 }
 
-void PluginHost::allocateBuffers()
+void Vst2Host::allocateBuffers()
 {
     const auto frames = std::size_t(blockSize_);
     inputs_.assign(std::size_t(effect_->numInputs), std::vector<float>(frames, 0.0f));
@@ -106,7 +106,7 @@ void PluginHost::allocateBuffers()
     inputPointers_.reserve(1);
 }
 
-std::string PluginHost::effectName()
+std::string Vst2Host::effectName()
 {
     char name[256] = {};
     if (dispatch(vst::effGetEffectName, 0, 0, name) == 0 || name[0] == '\0')
@@ -115,15 +115,15 @@ std::string PluginHost::effectName()
     return name;
 }
 
-void PluginHost::setProgram(int program) { dispatch(vst::effSetProgram, 0, program); }
+void Vst2Host::setProgram(int program) { dispatch(vst::effSetProgram, 0, program); }
 
-void PluginHost::setParameter(int index, float value)
+void Vst2Host::setParameter(int index, float value)
 {
     if (effect_->setParameter != nullptr)
         effect_->setParameter(effect_, index, value);
 }
 
-void PluginHost::start()
+void Vst2Host::start()
 {
     if (running_)
         return;
@@ -132,7 +132,7 @@ void PluginHost::start()
     running_ = true;
 }
 
-void PluginHost::stop()
+void Vst2Host::stop()
 {
     if (!running_)
         return;
@@ -141,11 +141,11 @@ void PluginHost::stop()
     running_ = false;
 }
 
-void PluginHost::idle() { dispatch(vst::effIdle); }
+void Vst2Host::idle() { dispatch(vst::effIdle); }
 
-void PluginHost::processEvents(vst::VstEvents* events) { dispatch(vst::effProcessEvents, 0, 0, events); }
+void Vst2Host::processEvents(vst::VstEvents* events) { dispatch(vst::effProcessEvents, 0, 0, events); }
 
-void PluginHost::process(int frames)
+void Vst2Host::process(int frames)
 {
     HostState& state = hostState();
     if (state.ioChanged) {

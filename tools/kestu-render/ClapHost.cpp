@@ -1,4 +1,4 @@
-#include "ClapPlugin.h"
+#include "ClapHost.h"
 
 #include <clap/ext/audio-ports.h>
 #include <clap/ext/timer-support.h>
@@ -14,9 +14,9 @@ namespace render {
 
 namespace {
 
-ClapPlugin::Requests& requestsOf(const clap_host_t* host)
+ClapHost::Requests& requestsOf(const clap_host_t* host)
 {
-    return *static_cast<ClapPlugin::Requests*>(host->host_data);
+    return *static_cast<ClapHost::Requests*>(host->host_data);
 }
 
 const void* hostExtension(const clap_host_t*, const char* id)
@@ -69,7 +69,7 @@ const clap_output_events_t ignoredOutput{nullptr, [](const clap_output_events_t*
 
 } // namespace
 
-ClapPlugin::ClapPlugin(const std::string& path, double sampleRate, int blockSize)
+ClapHost::ClapHost(const std::string& path, double sampleRate, int blockSize)
     : sampleRate_(sampleRate), blockSize_(blockSize)
 {
     struct stat info{};
@@ -140,9 +140,9 @@ ClapPlugin::ClapPlugin(const std::string& path, double sampleRate, int blockSize
         outputPointers_.push_back(channel.data());
 }
 
-ClapPlugin::~ClapPlugin() { release(); }
+ClapHost::~ClapHost() { release(); }
 
-void ClapPlugin::release()
+void ClapHost::release()
 {
     if (plugin_ != nullptr) {
         stop();
@@ -155,7 +155,7 @@ void ClapPlugin::release()
     }
 }
 
-void ClapPlugin::setProgram(int program)
+void ClapHost::setProgram(int program)
 {
     clap_event_midi_t change{};
     change.header = {sizeof change, 0, CLAP_CORE_EVENT_SPACE_ID, CLAP_EVENT_MIDI, 0};
@@ -165,7 +165,7 @@ void ClapPlugin::setProgram(int program)
     flush();
 }
 
-void ClapPlugin::setParameter(int index, float value)
+void ClapHost::setParameter(int index, float value)
 {
     if (index < 0 || std::size_t(index) >= parameterInfo_.size())
         return;
@@ -186,7 +186,7 @@ void ClapPlugin::setParameter(int index, float value)
     flush();
 }
 
-void ClapPlugin::flush()
+void ClapHost::flush()
 {
     if (processing_ || params_ == nullptr)
         return; // the next block takes them
@@ -198,7 +198,7 @@ void ClapPlugin::flush()
     pendingPrograms_.clear();
 }
 
-void ClapPlugin::start()
+void ClapHost::start()
 {
     if (active_)
         return;
@@ -213,7 +213,7 @@ void ClapPlugin::start()
     processing_ = true;
 }
 
-void ClapPlugin::stop()
+void ClapHost::stop()
 {
     if (processing_) {
         plugin_->stop_processing(plugin_);
@@ -225,7 +225,7 @@ void ClapPlugin::stop()
     }
 }
 
-void ClapPlugin::idle()
+void ClapHost::idle()
 {
     const auto* timers =
         static_cast<const clap_plugin_timer_support_t*>(plugin_->get_extension(plugin_, CLAP_EXT_TIMER_SUPPORT));
@@ -239,7 +239,7 @@ void ClapPlugin::idle()
     }
 }
 
-void ClapPlugin::processEvents(vst::VstEvents* events)
+void ClapHost::processEvents(vst::VstEvents* events)
 {
     midi_.clear();
     if (events == nullptr)
@@ -260,7 +260,7 @@ void ClapPlugin::processEvents(vst::VstEvents* events)
     }
 }
 
-void ClapPlugin::process(int frames)
+void ClapHost::process(int frames)
 {
     clap_audio_buffer_t out{};
     out.data32 = outputPointers_.data();

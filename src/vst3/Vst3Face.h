@@ -3,7 +3,7 @@
 #include "core/EventList.h"
 #include "core/HostLink.h"
 #include "vst3/ComFace.h"
-#include "vst3/ParameterMap.h"
+#include "vst3/ParameterMapping.h"
 #include "vst3/Vst3Interfaces.h"
 
 #include <array>
@@ -31,10 +31,10 @@ class PluginView;
 // binding mirrored through messages) for no gain, since nothing of ours
 // runs the processor apart from its controller. Hosts ask a component for
 // its controller first, so they find it here.
-class KestuComponent : public core::HostLink {
+class Vst3Face : public core::HostLink {
 public:
     // Nullptr when the synth cannot be made.
-    static KestuComponent* create();
+    static Vst3Face* create();
 
     v3_result queryInterface(const v3_tuid iid, void** object);
     std::uint32_t addRef() { return refs_.add(); }
@@ -102,8 +102,8 @@ public:
     void releaseEditor(PluginView* view);
 
 private:
-    KestuComponent();
-    ~KestuComponent() override;
+    Vst3Face();
+    ~Vst3Face() override;
 
     // The audio thread's side of process(): the host's changes and events as
     // the synth's, parameter points ahead of the MIDI at their frame.
@@ -146,11 +146,11 @@ private:
     std::array<std::atomic<bool>, kSoundParameters> editing_{};
 
 public:
-    ComFace<v3_component_cpp, KestuComponent> componentFace;
-    ComFace<v3_audio_processor_cpp, KestuComponent> processorFace;
-    ComFace<v3_edit_controller_cpp, KestuComponent> controllerFace;
-    ComFace<v3_midi_mapping_cpp, KestuComponent> midiMappingFace;
-    ComFace<v3_unit_information_cpp, KestuComponent> unitInfoFace;
+    ComFace<v3_component_cpp, Vst3Face> componentFace;
+    ComFace<v3_audio_processor_cpp, Vst3Face> processorFace;
+    ComFace<v3_edit_controller_cpp, Vst3Face> controllerFace;
+    ComFace<v3_midi_mapping_cpp, Vst3Face> midiMappingFace;
+    ComFace<v3_unit_information_cpp, Vst3Face> unitInfoFace;
 };
 
 } // namespace vst3

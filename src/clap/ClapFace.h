@@ -28,16 +28,16 @@ extern const clap_plugin_descriptor_t kestuDescriptor;
 // CLAP's main thread is the synth's user-interface thread, CLAP's audio
 // thread its audio thread. What the synth tells its host comes back here
 // and leaves as CLAP calls and parameter events.
-class ClapPlugin : public core::HostLink {
+class ClapFace : public core::HostLink {
 public:
-    explicit ClapPlugin(const clap_host_t* host);
-    ~ClapPlugin() override;
+    explicit ClapFace(const clap_host_t* host);
+    ~ClapFace() override;
 
-    ClapPlugin(const ClapPlugin&) = delete;
-    ClapPlugin& operator=(const ClapPlugin&) = delete;
+    ClapFace(const ClapFace&) = delete;
+    ClapFace& operator=(const ClapFace&) = delete;
 
     const clap_plugin_t* clapPlugin() const { return &plugin; }
-    static ClapPlugin* from(const clap_plugin_t* plugin);
+    static ClapFace* from(const clap_plugin_t* plugin);
 
     // clap_plugin
     bool init();
@@ -99,17 +99,17 @@ private:
     enum class CallOnThisThread : std::uint8_t { none, audioThread, handsEditsOn };
     class HostCall {
     public:
-        HostCall(const ClapPlugin& plugin, CallOnThisThread kind);
+        HostCall(const ClapFace& plugin, CallOnThisThread kind);
         ~HostCall();
         HostCall(const HostCall&) = delete;
         HostCall& operator=(const HostCall&) = delete;
 
     private:
-        const ClapPlugin* previousPlugin;
+        const ClapFace* previousPlugin;
         CallOnThisThread previousKind;
     };
     CallOnThisThread callOnThisThread() const;
-    static thread_local const ClapPlugin* callingPlugin;
+    static thread_local const ClapFace* callingPlugin;
     static thread_local CallOnThisThread callingKind;
 
     clap_plugin_t plugin{};

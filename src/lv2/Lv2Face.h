@@ -4,7 +4,7 @@
 #include "core/HostLink.h"
 #include "core/Synth.h"
 #include "lv2/EditorLink.h"
-#include "lv2/PortLayout.h"
+#include "lv2/ParameterMapping.h"
 #include "lv2/Urids.h"
 
 #include <lv2/core/lv2.h>
@@ -19,14 +19,14 @@
 // calls. Parameters are control ports, applied at the start of the block
 // they change in; MIDI arrives as an atom sequence; the state is the synth's
 // chunk.
-class Lv2Instance : public core::HostLink {
+class Lv2Face : public core::HostLink {
 public:
     // Null when the host lacks urid:map or the synth cannot be made.
-    static Lv2Instance* create(double sampleRate, const LV2_Feature* const* features);
-    ~Lv2Instance() override;
+    static Lv2Face* create(double sampleRate, const LV2_Feature* const* features);
+    ~Lv2Face() override;
 
-    Lv2Instance(const Lv2Instance&) = delete;
-    Lv2Instance& operator=(const Lv2Instance&) = delete;
+    Lv2Face(const Lv2Face&) = delete;
+    Lv2Face& operator=(const Lv2Face&) = delete;
 
     void connectPort(std::uint32_t port, void* data);
     void activate();
@@ -60,7 +60,7 @@ public:
     void gestureEnded(parameters::Id id) override;
 
 private:
-    Lv2Instance(const LV2_URID_Map& map, double sampleRate);
+    Lv2Face(const LV2_URID_Map& map, double sampleRate);
 
     void readOptions(const LV2_Feature* const* features);
     // The ports the host changed, as parameter events at the block's start.

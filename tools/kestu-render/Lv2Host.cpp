@@ -1,4 +1,4 @@
-#include "Lv2Plugin.h"
+#include "Lv2Host.h"
 
 #include <lilv/lilv.h>
 #include <lv2/atom/atom.h>
@@ -41,7 +41,7 @@ int midiMessageLength(std::uint8_t status)
 
 } // namespace
 
-struct Lv2Plugin::Lilv {
+struct Lv2Host::Lilv {
     // URIDs in both directions; a host's map lives as long as its instances.
     std::map<std::string, LV2_URID> ids;
     std::vector<std::string> uris{""};
@@ -155,7 +155,7 @@ struct Lv2Plugin::Lilv {
     }
 };
 
-Lv2Plugin::Lv2Plugin(const std::string& bundlePath, double sampleRate, int blockSize) : lilv(std::make_unique<Lilv>())
+Lv2Host::Lv2Host(const std::string& bundlePath, double sampleRate, int blockSize) : lilv(std::make_unique<Lilv>())
 {
     struct stat info{};
     if (stat(bundlePath.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
@@ -285,13 +285,13 @@ Lv2Plugin::Lv2Plugin(const std::string& bundlePath, double sampleRate, int block
         lilv_world_load_resource(l.world, preset);
 }
 
-Lv2Plugin::~Lv2Plugin() = default;
+Lv2Host::~Lv2Host() = default;
 
-int Lv2Plugin::numPrograms() const { return int(lilv->presets.size()); }
-int Lv2Plugin::numParams() const { return int(lilv->controls.size()); }
-int Lv2Plugin::numOutputs() const { return int(lilv->audioOut.size()); }
+int Lv2Host::numPrograms() const { return int(lilv->presets.size()); }
+int Lv2Host::numParams() const { return int(lilv->controls.size()); }
+int Lv2Host::numOutputs() const { return int(lilv->audioOut.size()); }
 
-void Lv2Plugin::setProgram(int program)
+void Lv2Host::setProgram(int program)
 {
     if (program < 0 || program >= numPrograms())
         return;
@@ -303,27 +303,27 @@ void Lv2Plugin::setProgram(int program)
     lilv_state_free(state);
 }
 
-void Lv2Plugin::setParameter(int index, float value)
+void Lv2Host::setParameter(int index, float value)
 {
     if (index >= 0 && index < numParams())
         lilv->controls[std::size_t(index)].value = value;
 }
 
-void Lv2Plugin::start()
+void Lv2Host::start()
 {
     if (!lilv->running)
         lilv_instance_activate(lilv->instance);
     lilv->running = true;
 }
 
-void Lv2Plugin::stop()
+void Lv2Host::stop()
 {
     if (lilv->running)
         lilv_instance_deactivate(lilv->instance);
     lilv->running = false;
 }
 
-void Lv2Plugin::processEvents(vst::VstEvents* events)
+void Lv2Host::processEvents(vst::VstEvents* events)
 {
     LV2_Atom_Sequence* sequence = lilv->midiSequence();
     if (sequence == nullptr || events == nullptr)
@@ -349,7 +349,7 @@ void Lv2Plugin::processEvents(vst::VstEvents* events)
     }
 }
 
-void Lv2Plugin::process(int frames)
+void Lv2Host::process(int frames)
 {
     for (auto& buffer : lilv->atomOut) {
         auto* atom = reinterpret_cast<LV2_Atom*>(buffer.data());
@@ -360,9 +360,9 @@ void Lv2Plugin::process(int frames)
     lilv->clearMidi();
 }
 
-const float* Lv2Plugin::output(int channel) const { return lilv->audioOut[std::size_t(channel)].data(); }
+const float* Lv2Host::output(int channel) const { return lilv->audioOut[std::size_t(channel)].data(); }
 
-std::string Lv2Plugin::saveState()
+std::string Lv2Host::saveState()
 {
     LilvState* state = lilv_state_new_from_instance(lilv->plugin, lilv->instance, &lilv->mapFeature, nullptr, nullptr,
                                                     nullptr, nullptr, &Lilv::portValue, lilv.get(),
@@ -377,7 +377,7 @@ std::string Lv2Plugin::saveState()
     return result;
 }
 
-bool Lv2Plugin::restoreState(const std::string& turtle)
+bool Lv2Host::restoreState(const std::string& turtle)
 {
     LilvState* state = lilv_state_new_from_string(lilv->world, &lilv->mapFeature, turtle.c_str());
     if (state == nullptr)
@@ -387,7 +387,7 @@ bool Lv2Plugin::restoreState(const std::string& turtle)
     return true;
 }
 
-std::string Lv2Plugin::presetName(int program) const
+std::string Lv2Host::presetName(int program) const
 {
     if (program < 0 || program >= numPrograms())
         return {};
@@ -398,15 +398,15 @@ std::string Lv2Plugin::presetName(int program) const
     return result;
 }
 
-float Lv2Plugin::controlValue(int index) const { return lilv->controls.at(std::size_t(index)).value; }
-std::string Lv2Plugin::controlSymbol(int index) const { return lilv->controls.at(std::size_t(index)).symbol; }
-void Lv2Plugin::connectPort(unsigned port, void* data) { lilv_instance_connect_port(lilv->instance, port, data); }
-void* Lv2Plugin::handle() const { return lilv_instance_get_handle(lilv->instance); }
-const void* Lv2Plugin::extensionData(const char* uri) const
+float Lv2Host::controlValue(int index) const { return lilv->controls.at(std::size_t(index)).value; }
+std::string Lv2Host::controlSymbol(int index) const { return lilv->controls.at(std::size_t(index)).symbol; }
+void Lv2Host::connectPort(unsigned port, void* data) { lilv_instance_connect_port(lilv->instance, port, data); }
+void* Lv2Host::handle() const { return lilv_instance_get_handle(lilv->instance); }
+const void* Lv2Host::extensionData(const char* uri) const
 {
     return lilv_instance_get_extension_data(lilv->instance, uri);
 }
-unsigned Lv2Plugin::map(const char* uri) { return lilv->idOf(uri); }
-const char* Lv2Plugin::unmap(unsigned urid) const { return lilv->uriOf(urid); }
+unsigned Lv2Host::map(const char* uri) { return lilv->idOf(uri); }
+const char* Lv2Host::unmap(unsigned urid) const { return lilv->uriOf(urid); }
 
 } // namespace render

@@ -1,6 +1,6 @@
 // The plug-in's life in a CLAP host and the synth's requests to its host.
 
-#include "clap/ClapPlugin.h"
+#include "clap/ClapFace.h"
 
 #include "clap/ClapExtensions.h"
 #include "clap/ParameterMapping.h"
@@ -26,7 +26,7 @@ const T* hostExtension(const clap_host_t* host, const char* id)
 
 } // namespace
 
-ClapPlugin::ClapPlugin(const clap_host_t* host) : host(host)
+ClapFace::ClapFace(const clap_host_t* host) : host(host)
 {
     plugin.desc = &kestuDescriptor;
     plugin.plugin_data = this;
@@ -46,7 +46,7 @@ ClapPlugin::ClapPlugin(const clap_host_t* host) : host(host)
     plugin.on_main_thread = [](const clap_plugin_t* p) { from(p)->onMainThread(); };
 }
 
-ClapPlugin::~ClapPlugin()
+ClapFace::~ClapFace()
 {
     // A host may destroy the plug-in with its editor still open.
     guiDestroy();
@@ -54,9 +54,9 @@ ClapPlugin::~ClapPlugin()
         deactivate();
 }
 
-ClapPlugin* ClapPlugin::from(const clap_plugin_t* plugin) { return static_cast<ClapPlugin*>(plugin->plugin_data); }
+ClapFace* ClapFace::from(const clap_plugin_t* plugin) { return static_cast<ClapFace*>(plugin->plugin_data); }
 
-bool ClapPlugin::init()
+bool ClapFace::init()
 {
     hostParams = hostExtension<clap_host_params_t>(host, CLAP_EXT_PARAMS);
     hostState = hostExtension<clap_host_state_t>(host, CLAP_EXT_STATE);
@@ -80,13 +80,13 @@ bool ClapPlugin::init()
 }
 
 // The editor is idled from the host's timer, which lives as long as the editor.
-void ClapPlugin::registerIdleTimer()
+void ClapFace::registerIdleTimer()
 {
     if (!timerRegistered && hostTimers != nullptr && hostTimers->register_timer != nullptr)
         timerRegistered = hostTimers->register_timer(host, idlePeriodMs, &idleTimer);
 }
 
-void ClapPlugin::unregisterIdleTimer()
+void ClapFace::unregisterIdleTimer()
 {
     if (timerRegistered && hostTimers->unregister_timer != nullptr)
         hostTimers->unregister_timer(host, idleTimer);
@@ -94,28 +94,28 @@ void ClapPlugin::unregisterIdleTimer()
     idleTimer = CLAP_INVALID_ID;
 }
 
-thread_local const ClapPlugin* ClapPlugin::callingPlugin = nullptr;
-thread_local ClapPlugin::CallOnThisThread ClapPlugin::callingKind = ClapPlugin::CallOnThisThread::none;
+thread_local const ClapFace* ClapFace::callingPlugin = nullptr;
+thread_local ClapFace::CallOnThisThread ClapFace::callingKind = ClapFace::CallOnThisThread::none;
 
-ClapPlugin::HostCall::HostCall(const ClapPlugin& plugin, CallOnThisThread kind)
+ClapFace::HostCall::HostCall(const ClapFace& plugin, CallOnThisThread kind)
     : previousPlugin(callingPlugin), previousKind(callingKind)
 {
     callingPlugin = &plugin;
     callingKind = kind;
 }
 
-ClapPlugin::HostCall::~HostCall()
+ClapFace::HostCall::~HostCall()
 {
     callingPlugin = previousPlugin;
     callingKind = previousKind;
 }
 
-ClapPlugin::CallOnThisThread ClapPlugin::callOnThisThread() const
+ClapFace::CallOnThisThread ClapFace::callOnThisThread() const
 {
     return callingPlugin == this ? callingKind : CallOnThisThread::none;
 }
 
-bool ClapPlugin::activate(double sampleRate, std::uint32_t, std::uint32_t maxFrames)
+bool ClapFace::activate(double sampleRate, std::uint32_t, std::uint32_t maxFrames)
 {
     KESTU_CLAP_MAIN_THREAD();
     if (!(sampleRate > 0.0) || maxFrames == 0)
@@ -127,7 +127,7 @@ bool ClapPlugin::activate(double sampleRate, std::uint32_t, std::uint32_t maxFra
     return true;
 }
 
-void ClapPlugin::deactivate()
+void ClapFace::deactivate()
 {
     KESTU_CLAP_MAIN_THREAD();
     if (!active)
@@ -136,7 +136,7 @@ void ClapPlugin::deactivate()
     active = false;
 }
 
-bool ClapPlugin::startProcessing()
+bool ClapFace::startProcessing()
 {
     KESTU_CLAP_AUDIO_THREAD();
     HostCall call(*this, CallOnThisThread::audioThread);
@@ -144,23 +144,23 @@ bool ClapPlugin::startProcessing()
     return true;
 }
 
-void ClapPlugin::stopProcessing()
+void ClapFace::stopProcessing()
 {
     KESTU_CLAP_AUDIO_THREAD();
     HostCall call(*this, CallOnThisThread::audioThread);
     synth->stopProcessing();
 }
 
-void ClapPlugin::reset()
+void ClapFace::reset()
 {
     KESTU_CLAP_AUDIO_THREAD();
     HostCall call(*this, CallOnThisThread::audioThread);
     synth->reset();
 }
 
-const void* ClapPlugin::extension(const char* id) const { return clapExtension(id); }
+const void* ClapFace::extension(const char* id) const { return clapExtension(id); }
 
-void ClapPlugin::onMainThread()
+void ClapFace::onMainThread()
 {
     KESTU_CLAP_MAIN_THREAD();
     if (rescanWanted.exchange(false) && hostParams != nullptr)
@@ -171,7 +171,7 @@ void ClapPlugin::onMainThread()
         hostParams->request_flush(host);
 }
 
-void ClapPlugin::onTimer(clap_id timer)
+void ClapFace::onTimer(clap_id timer)
 {
     KESTU_CLAP_MAIN_THREAD();
     if (!timerRegistered || timer != idleTimer)
@@ -182,7 +182,7 @@ void ClapPlugin::onTimer(clap_id timer)
             editor->idle();
 }
 
-bool ClapPlugin::parameterValue(clap_id id, double& value)
+bool ClapFace::parameterValue(clap_id id, double& value)
 {
     if (id >= clapparams::count)
         return false;
@@ -190,35 +190,35 @@ bool ClapPlugin::parameterValue(clap_id id, double& value)
     return true;
 }
 
-bool ClapPlugin::isMainThread() const
+bool ClapFace::isMainThread() const
 {
     return hostThreads == nullptr || hostThreads->is_main_thread == nullptr || hostThreads->is_main_thread(host);
 }
 
-bool ClapPlugin::isAudioThread() const
+bool ClapFace::isAudioThread() const
 {
     return hostThreads == nullptr || hostThreads->is_audio_thread == nullptr || hostThreads->is_audio_thread(host);
 }
 
-void ClapPlugin::gestureBegan(parameters::Id id)
+void ClapFace::gestureBegan(parameters::Id id)
 {
     queueEdit(HostEditQueue::Kind::begin, id, 0.0f);
 }
 
 // From either thread: the queue hands it on in the next process or flush.
-void ClapPlugin::parameterEdited(parameters::Id id, float value, core::Thread)
+void ClapFace::parameterEdited(parameters::Id id, float value, core::Thread)
 {
     queueEdit(HostEditQueue::Kind::value, id, value);
 }
 
-void ClapPlugin::gestureEnded(parameters::Id id)
+void ClapFace::gestureEnded(parameters::Id id)
 {
     queueEdit(HostEditQueue::Kind::end, id, 0.0f);
 }
 
 // Programs, names or many values changed: the host reads the values again
 // and counts the session as changed, on its main thread.
-void ClapPlugin::valuesChanged(core::Thread)
+void ClapFace::valuesChanged(core::Thread)
 {
     rescanWanted.store(true);
     stateChanged.store(true);
@@ -227,18 +227,18 @@ void ClapPlugin::valuesChanged(core::Thread)
 
 // An open editor whose scale changes asks for the new size at once when the
 // host takes resize requests; otherwise at its next open.
-bool ClapPlugin::canResizeEditor()
+bool ClapFace::canResizeEditor()
 {
     return editorOpen && hostGui != nullptr && hostGui->request_resize != nullptr;
 }
 
-bool ClapPlugin::resizeEditor(int width, int height)
+bool ClapFace::resizeEditor(int width, int height)
 {
     return hostGui != nullptr && hostGui->request_resize != nullptr &&
            hostGui->request_resize(host, static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height));
 }
 
-void ClapPlugin::queueEdit(HostEditQueue::Kind kind, parameters::Id id, float value)
+void ClapFace::queueEdit(HostEditQueue::Kind kind, parameters::Id id, float value)
 {
     if (static_cast<unsigned>(id) >= clapparams::count)
         return;
@@ -260,7 +260,7 @@ void ClapPlugin::queueEdit(HostEditQueue::Kind kind, parameters::Id id, float va
     }
 }
 
-void ClapPlugin::sendEdits(const clap_output_events_t* out)
+void ClapFace::sendEdits(const clap_output_events_t* out)
 {
     HostEditQueue::Edit edit;
     while (edits.pop(edit)) {

@@ -1,4 +1,4 @@
-#include "vst3/ParameterMap.h"
+#include "vst3/ParameterMapping.h"
 
 #include "programs/ParameterTable.h"
 #include "vst3/Utf16Text.h"

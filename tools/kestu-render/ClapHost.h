@@ -5,7 +5,7 @@
 // CLAP MIDI events, deactivate, destroy. Its main thread is the renderer's
 // thread: the plug-in's timers and main-thread callbacks run on idle().
 
-#include "RenderedPlugin.h"
+#include "PluginHost.h"
 #include "SharedLibrary.h"
 
 #include <clap/entry.h>
@@ -19,12 +19,12 @@
 
 namespace render {
 
-class ClapPlugin : public RenderedPlugin {
+class ClapHost : public PluginHost {
 public:
-    ClapPlugin(const std::string& path, double sampleRate, int blockSize);
-    ~ClapPlugin() override;
-    ClapPlugin(const ClapPlugin&) = delete;
-    ClapPlugin& operator=(const ClapPlugin&) = delete;
+    ClapHost(const std::string& path, double sampleRate, int blockSize);
+    ~ClapHost() override;
+    ClapHost(const ClapHost&) = delete;
+    ClapHost& operator=(const ClapHost&) = delete;
 
     // CLAP has no programs of its own: they are reached by MIDI program
     // change, which numbers 128.
