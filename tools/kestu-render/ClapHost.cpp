@@ -1,9 +1,11 @@
 #include "ClapHost.h"
 
 #include <clap/ext/audio-ports.h>
+#include <clap/ext/state.h>
 #include <clap/ext/timer-support.h>
 #include <clap/plugin-factory.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstddef>
 #include <cmath>
@@ -59,6 +61,12 @@ struct InputList {
     {
         for (const Event& event : from)
             events.push_back(&event.header);
+    }
+    // In time order, as CLAP wants a block's events; equal times keep theirs.
+    void sortByTime()
+    {
+        std::stable_sort(events.begin(), events.end(),
+                         [](const clap_event_header_t* a, const clap_event_header_t* b) { return a->time < b->time; });
     }
 };
 
@@ -165,16 +173,14 @@ void ClapHost::setProgram(int program)
     flush();
 }
 
-void ClapHost::setParameter(int index, float value)
+clap_event_param_value_t ClapHost::changeOf(int index, float value, std::uint32_t frame) const
 {
-    if (index < 0 || std::size_t(index) >= parameterInfo_.size())
-        return;
     const clap_param_info_t& parameter = parameterInfo_[std::size_t(index)];
     double plain = parameter.min_value + double(value) * (parameter.max_value - parameter.min_value);
     if (parameter.flags & CLAP_PARAM_IS_STEPPED)
         plain = std::round(plain);
     clap_event_param_value_t change{};
-    change.header = {sizeof change, 0, CLAP_CORE_EVENT_SPACE_ID, CLAP_EVENT_PARAM_VALUE, 0};
+    change.header = {sizeof change, frame, CLAP_CORE_EVENT_SPACE_ID, CLAP_EVENT_PARAM_VALUE, 0};
     change.param_id = parameter.id;
     change.cookie = parameter.cookie;
     change.note_id = -1;
@@ -182,8 +188,77 @@ void ClapHost::setParameter(int index, float value)
     change.channel = -1;
     change.key = -1;
     change.value = plain;
-    pendingParameters_.push_back(change);
+    return change;
+}
+
+void ClapHost::setParameter(int index, float value)
+{
+    if (index < 0 || std::size_t(index) >= parameterInfo_.size())
+        return;
+    pendingParameters_.push_back(changeOf(index, value, 0));
     flush();
+}
+
+// The next block takes it at its frame, among its MIDI in time order.
+bool ClapHost::setParameterAt(int frame, int index, float value)
+{
+    if (index < 0 || std::size_t(index) >= parameterInfo_.size() || !active_)
+        return false;
+    timedParameters_.push_back(changeOf(index, value, static_cast<std::uint32_t>(frame)));
+    return true;
+}
+
+namespace {
+
+struct OutputStream {
+    clap_ostream_t stream{};
+    std::vector<std::uint8_t> bytes;
+    OutputStream()
+    {
+        stream.ctx = this;
+        stream.write = [](const clap_ostream_t* s, const void* buffer, std::uint64_t size) -> std::int64_t {
+            auto& bytes = static_cast<OutputStream*>(s->ctx)->bytes;
+            const auto* first = static_cast<const std::uint8_t*>(buffer);
+            bytes.insert(bytes.end(), first, first + size);
+            return static_cast<std::int64_t>(size);
+        };
+    }
+};
+
+struct InputStream {
+    clap_istream_t stream{};
+    const std::vector<std::uint8_t>& bytes;
+    std::size_t position = 0;
+    explicit InputStream(const std::vector<std::uint8_t>& bytes) : bytes(bytes)
+    {
+        stream.ctx = this;
+        stream.read = [](const clap_istream_t* s, void* buffer, std::uint64_t size) -> std::int64_t {
+            auto& self = *static_cast<InputStream*>(s->ctx);
+            const std::size_t step = std::min<std::size_t>(size, self.bytes.size() - self.position);
+            std::memcpy(buffer, self.bytes.data() + self.position, step);
+            self.position += step;
+            return static_cast<std::int64_t>(step);
+        };
+    }
+};
+
+} // namespace
+
+bool ClapHost::saveState(std::vector<std::uint8_t>& bytes)
+{
+    const auto* state = static_cast<const clap_plugin_state_t*>(plugin_->get_extension(plugin_, CLAP_EXT_STATE));
+    OutputStream out;
+    if (state == nullptr || !state->save(plugin_, &out.stream))
+        return false;
+    bytes = std::move(out.bytes);
+    return true;
+}
+
+bool ClapHost::loadState(const std::vector<std::uint8_t>& bytes)
+{
+    const auto* state = static_cast<const clap_plugin_state_t*>(plugin_->get_extension(plugin_, CLAP_EXT_STATE));
+    InputStream in(bytes);
+    return state != nullptr && state->load(plugin_, &in.stream);
 }
 
 void ClapHost::flush()
@@ -270,6 +345,10 @@ void ClapHost::process(int frames)
     in.add(pendingParameters_);
     in.add(pendingPrograms_);
     in.add(midi_);
+    if (!timedParameters_.empty()) {
+        in.add(timedParameters_);
+        in.sortByTime();
+    }
     clap_process_t block{};
     block.steady_time = steadyTime_;
     block.frames_count = static_cast<std::uint32_t>(frames);
@@ -283,6 +362,7 @@ void ClapHost::process(int frames)
     midi_.clear();
     pendingParameters_.clear();
     pendingPrograms_.clear();
+    timedParameters_.clear();
 }
 
 } // namespace render

@@ -35,6 +35,10 @@ public:
     void setProgram(int program) override;
     // value 0..1 spans the parameter's range (whole steps for a stepped one).
     void setParameter(int index, float value) override;
+    bool setParameterAt(int frame, int index, float value) override;
+    // The plug-in's state extension, through memory streams.
+    bool saveState(std::vector<std::uint8_t>& bytes) override;
+    bool loadState(const std::vector<std::uint8_t>& bytes) override;
 
     void start() override;
     void stop() override;
@@ -54,6 +58,7 @@ private:
     // Hands events that need no block (parameters, program changes) over
     // through the parameters' flush.
     void flush();
+    clap_event_param_value_t changeOf(int index, float value, std::uint32_t frame) const;
     void release();
 
     SharedLibrary library_;
@@ -72,6 +77,7 @@ private:
     std::vector<clap_param_info_t> parameterInfo_;
     std::vector<clap_event_midi_t> midi_;
     std::vector<clap_event_param_value_t> pendingParameters_;
+    std::vector<clap_event_param_value_t> timedParameters_;
     std::vector<clap_event_midi_t> pendingPrograms_;
     std::vector<std::vector<float>> outputs_;
     std::vector<float*> outputPointers_;

@@ -409,4 +409,61 @@ const void* Lv2Host::extensionData(const char* uri) const
 unsigned Lv2Host::map(const char* uri) { return lilv->idOf(uri); }
 const char* Lv2Host::unmap(unsigned urid) const { return lilv->uriOf(urid); }
 
+namespace {
+
+struct StateProperty {
+    unsigned key = 0;
+    unsigned type = 0;
+    std::vector<std::uint8_t> bytes;
+    int count = 0;
+};
+
+} // namespace
+
+bool Lv2Host::saveState(std::vector<std::uint8_t>& bytes)
+{
+    const auto* state = static_cast<const LV2_State_Interface*>(extensionData(LV2_STATE__interface));
+    if (state == nullptr)
+        return false;
+    StateProperty property;
+    const auto store = [](LV2_State_Handle handle, std::uint32_t key, const void* value, std::size_t size,
+                          std::uint32_t type, std::uint32_t) -> LV2_State_Status {
+        auto& p = *static_cast<StateProperty*>(handle);
+        if (p.count++ == 0) {
+            p.key = key;
+            p.type = type;
+            const auto* first = static_cast<const std::uint8_t*>(value);
+            p.bytes.assign(first, first + size);
+        }
+        return LV2_STATE_SUCCESS;
+    };
+    if (state->save(handle(), store, &property, LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE, nullptr) !=
+            LV2_STATE_SUCCESS ||
+        property.count != 1)
+        return false;
+    stateKey_ = property.key;
+    stateType_ = property.type;
+    bytes = std::move(property.bytes);
+    return true;
+}
+
+bool Lv2Host::loadState(const std::vector<std::uint8_t>& bytes)
+{
+    const auto* state = static_cast<const LV2_State_Interface*>(extensionData(LV2_STATE__interface));
+    if (state == nullptr || stateKey_ == 0)
+        return false;
+    StateProperty property{stateKey_, stateType_, bytes, 1};
+    const auto retrieve = [](LV2_State_Handle handle, std::uint32_t key, std::size_t* size, std::uint32_t* type,
+                             std::uint32_t* flags) -> const void* {
+        auto& p = *static_cast<StateProperty*>(handle);
+        if (key != p.key)
+            return nullptr;
+        *size = p.bytes.size();
+        *type = p.type;
+        *flags = LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE;
+        return p.bytes.data();
+    };
+    return state->restore(handle(), retrieve, &property, 0, nullptr) == LV2_STATE_SUCCESS;
+}
+
 } // namespace render

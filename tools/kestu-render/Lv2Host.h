@@ -30,6 +30,10 @@ public:
     // Applies preset `program` as hosts load one: its port values and its state.
     void setProgram(int program) override;
     void setParameter(int index, float value) override;
+    // The one property the plug-in's state interface stores (Kestu's chunk),
+    // and back under the key the last save used.
+    bool saveState(std::vector<std::uint8_t>& bytes) override;
+    bool loadState(const std::vector<std::uint8_t>& bytes) override;
 
     void start() override;
     void stop() override;
@@ -61,6 +65,9 @@ public:
     struct Lilv;
 
 private:
+    unsigned stateKey_ = 0;
+    unsigned stateType_ = 0;
+
     std::unique_ptr<Lilv> lilv;
 };
 

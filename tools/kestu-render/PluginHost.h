@@ -6,9 +6,11 @@
 
 #include "vst2/Vst2Abi.h"
 
+#include <cstdint>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace render {
 
@@ -28,6 +30,15 @@ public:
 
     virtual void setProgram(int program) = 0;
     virtual void setParameter(int index, float value) = 0;
+    // A parameter's value from `frame` of the next block on, where the
+    // format carries parameters at their frames; false where it does not
+    // (the caller then splits the block there).
+    virtual bool setParameterAt(int /*frame*/, int /*index*/, float /*value*/) { return false; }
+
+    // The plug-in's whole state as the format hands it to a host, and back;
+    // false where the plug-in or the format has none.
+    virtual bool saveState(std::vector<std::uint8_t>& /*bytes*/) { return false; }
+    virtual bool loadState(const std::vector<std::uint8_t>& /*bytes*/) { return false; }
 
     // Activates processing; stop() undoes it.
     virtual void start() = 0;

@@ -165,4 +165,21 @@ void Vst2Host::process(int frames)
     }
 }
 
+bool Vst2Host::saveState(std::vector<std::uint8_t>& bytes)
+{
+    void* data = nullptr;
+    const auto size = dispatch(vst::effGetChunk, 0, 0, &data);
+    if (size <= 0 || data == nullptr)
+        return false;
+    const auto* first = static_cast<const std::uint8_t*>(data);
+    bytes.assign(first, first + size);
+    return true;
+}
+
+bool Vst2Host::loadState(const std::vector<std::uint8_t>& bytes)
+{
+    std::vector<std::uint8_t> copy = bytes;
+    return !copy.empty() && dispatch(vst::effSetChunk, 0, static_cast<vst::VstIntPtr>(copy.size()), copy.data()) == 1;
+}
+
 } // namespace render

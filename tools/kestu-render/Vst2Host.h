@@ -28,6 +28,9 @@ public:
 
     void setProgram(int program) override;
     void setParameter(int index, float value) override;
+    // The plug-in's chunk of everything (effGetChunk, effSetChunk).
+    bool saveState(std::vector<std::uint8_t>& bytes) override;
+    bool loadState(const std::vector<std::uint8_t>& bytes) override;
 
     // effMainsChanged on and effStartProcess; stop() undoes it.
     void start() override;

@@ -339,6 +339,14 @@ void Vst3Host::process(int frames)
         throw HostError("the plug-in refused to process a block of " + std::to_string(frames));
 }
 
+bool Vst3Host::setParameterAt(int frame, int index, float value)
+{
+    if (index < 0 || std::size_t(index) >= shownIds_.size())
+        return false;
+    queueChange(shownIds_[std::size_t(index)], frame, value);
+    return true;
+}
+
 bool Vst3Host::saveState(std::vector<std::uint8_t>& bytes)
 {
     MemoryStream stream;

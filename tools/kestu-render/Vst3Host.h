@@ -50,8 +50,9 @@ public:
     void queueEvent(const v3_event& event) { events_.add(event); }
     // What the plug-in reported in the last block's output changes.
     HostParameterChanges& outputChanges() { return outputChanges_; }
-    bool saveState(std::vector<std::uint8_t>& bytes);
-    bool loadState(const std::vector<std::uint8_t>& bytes);
+    bool saveState(std::vector<std::uint8_t>& bytes) override;
+    bool loadState(const std::vector<std::uint8_t>& bytes) override;
+    bool setParameterAt(int frame, int index, float value) override;
     v3_param_id shownId(int index) const { return shownIds_[std::size_t(index)]; }
     bool programParameter(v3_param_id& id) const;
 
