@@ -52,33 +52,37 @@ void Synth::takeMidi(std::int32_t deltaFrames, const std::uint8_t (&bytes)[3])
 
     ControlEvent control;
     control.deltaFrames = offset;
-    control.status = kind;
+    using Gate = ControlEvent::Gate;
 
     switch (kind) {
     case 0x90:
+        control.kind = ControlEvent::Kind::noteOn;
         if (v > 0) {
             noteStack.push(n);
             controls.idleCounter = 0;
             controls.idleCounting = 0;
-            control.value1 = static_cast<float>(n * 100);
-            control.value2 = midiValue(v);
-            control.value3 = 2.0f;
+            control.pitch = static_cast<float>(n * 100);
+            control.velocity = midiValue(v);
+            control.gate = Gate::started;
             controlEvents.append(control);
             break;
         }
         [[fallthrough]];
     case 0x80: {
-        const float marker = n == noteStack.top ? 2.0f : 1.0f;
-        control.value2 = controls.latchedVelocity;
+        if (kind == 0x80)
+            control.kind = ControlEvent::Kind::noteOff;
+        // The top key leaving starts the key below it; any other only holds.
+        const Gate below = n == noteStack.top ? Gate::started : Gate::held;
+        control.velocity = controls.latchedVelocity;
         noteStack.remove(n);
         controls.idleCounter = 0;
         if (noteStack.top != 0) {
-            control.value1 = static_cast<float>(noteStack.top * 100);
-            control.value3 = marker;
+            control.pitch = static_cast<float>(noteStack.top * 100);
+            control.gate = below;
             controls.idleCounting = 0;
         } else {
-            control.value1 = static_cast<float>(noteStack.lastReleased * 100);
-            control.value3 = 0.0f;
+            control.pitch = static_cast<float>(noteStack.lastReleased * 100);
+            control.gate = Gate::closed;
             controls.idleCounting = 1;
         }
         controlEvents.append(control);
@@ -91,8 +95,8 @@ void Synth::takeMidi(std::int32_t deltaFrames, const std::uint8_t (&bytes)[3])
         pendingControllerValues[n] = midiValue(v);
         controllerMoved = true;
         if (n == 1) {
-            control.value1 = 1.0f;
-            control.value2 = midiValue(v);
+            control.kind = ControlEvent::Kind::wheel;
+            control.wheel = midiValue(v);
             controlEvents.append(control);
         } else if (n == 120 || n == 123) {
             noteStack.clear();
@@ -110,7 +114,8 @@ void Synth::takeMidi(std::int32_t deltaFrames, const std::uint8_t (&bytes)[3])
         }
         break;
     case 0xE0:
-        control.value1 = bendValueOf(n, v);
+        control.kind = ControlEvent::Kind::bend;
+        control.bend = bendValueOf(n, v);
         controlEvents.append(control);
         break;
     default:

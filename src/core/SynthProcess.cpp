@@ -152,7 +152,7 @@ void Synth::render(float** outputs, int n, Voice::Into into)
             ++lastEvent;
         if (fading)
             for (std::size_t e = firstEvent; e < lastEvent; ++e)
-                if (controlEvents[e].status == 0x80 || controlEvents[e].status == 0x90)
+                if (controlEvents[e].isNote())
                     noteDuringFade = controlEvents[e];
         processChunk(outputs, offset, length, firstEvent, lastEvent, into);
         firstEvent = lastEvent;
@@ -196,10 +196,10 @@ void Synth::endProgramFade()
     fadingToProgram = false;
     voice.cancelFadeOut();
     applyProgramValues(fadingToValues);
-    if (noteDuringFade.value1 != 0.0f && noteDuringFade.value3 > 0.0f) {
-        noteStack.push(static_cast<int>(noteDuringFade.value1 / 100.0f));
-        controls.pitchTarget = noteDuringFade.value1;
-        controls.eventVelocity = noteDuringFade.value2;
+    if (noteDuringFade.pitch != 0.0f && noteDuringFade.gate != ControlEvent::Gate::closed) {
+        noteStack.push(static_cast<int>(noteDuringFade.pitch / 100.0f));
+        controls.pitchTarget = noteDuringFade.pitch;
+        controls.eventVelocity = noteDuringFade.velocity;
         controls.gateLevel = 2.0f;
         controls.idleCounter = 0;
         controls.idleCounting = 0;
