@@ -19,8 +19,9 @@ std::int64_t framesToRender(const EventSchedule& schedule, const Options& o)
     const std::int64_t totalFrames = schedule.endFrame() + std::llround(o.tailSeconds * o.sampleRate);
     const double bytes = double(totalFrames) * kChannels * bytesPerSample(o.format);
     if (bytes > double(kMaxWavBytes))
-        throw UsageError("the render would last " + std::to_string(totalFrames / o.sampleRate) +
-                         " s, more than a WAV file can hold");
+        throw UsageError(std::string("the render would last ") +
+                         (schedule.endFrame() >= kLastFrame ? "more than " : "") +
+                         std::to_string(totalFrames / o.sampleRate) + " s, more than a WAV file can hold");
     if (totalFrames <= 0)
         throw UsageError("nothing to render: the MIDI file is empty and --tail is 0");
     return totalFrames;
