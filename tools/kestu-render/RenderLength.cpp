@@ -20,7 +20,7 @@ std::int64_t framesToRender(const EventSchedule& schedule, const Options& o)
     const double bytes = double(totalFrames) * kChannels * bytesPerSample(o.format);
     if (bytes > double(kMaxWavBytes))
         throw UsageError(std::string("the render would last ") +
-                         (schedule.endFrame() >= kLastFrame ? "more than " : "") +
+                         (schedule.endFrame() >= kLastFrame ? "longer than " : "") +
                          std::to_string(totalFrames / o.sampleRate) + " s, more than a WAV file can hold");
     if (totalFrames <= 0)
         throw UsageError("nothing to render: the MIDI file is empty and --tail is 0");
