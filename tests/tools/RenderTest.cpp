@@ -292,6 +292,13 @@ TEST(Render, AFailedWriteLeavesTheOldOutputAsItWas)
     std::sort(left.begin(), left.end());
     EXPECT_EQ(left, (std::vector<std::string>{"notes.mid", "out.wav", "stderr.txt", "stdout.txt"}))
         << "no temporary file stays behind";
+
+    // Through a link the file it names is replaced, and the link stays.
+    std::filesystem::create_symlink(out, s.path("link.wav"));
+    const auto linked = run(s, {fixture("sine_fixture"), mid, "-o", s.path("link.wav"), "--quiet", "--tail", "1"});
+    EXPECT_EQ(linked.code, 0) << linked.err;
+    EXPECT_TRUE(std::filesystem::is_symlink(s.path("link.wav")));
+    EXPECT_EQ(readWav(out).left.size(), 104100u);
 }
 
 TEST(Render, RefusesToWriteOverItsInputs)

@@ -174,7 +174,7 @@ RenderSummary renderToFile(const Options& o)
     std::optional<WavWriter> wav;
     wav.emplace(o.outputPath, o.sampleRate, kChannels, o.format);
     // A device or pipe written in place is not ours to remove.
-    if (wav->writingPath() != o.outputPath)
+    if (!wav->writesInPlace())
         setPartialOutput(wav->writingPath().c_str());
     try {
         RenderSummary summary = renderInto(o, schedule, totalFrames, host, *wav);

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 
 #ifdef _WIN32
 #include <fcntl.h>
@@ -135,10 +136,19 @@ WavWriter::WavWriter(const std::string& path, int sampleRate, int channels, Samp
 {
     if (sampleRate <= 0 || channels <= 0 || channels > 0xFFFF)
         throw WavError("cannot write " + path + ": unsupported sample rate or channel count");
-    if (isRegularOrAbsent(path)) {
-        file_ = openTemporaryBeside(path, writingPath_);
+    // A link is written through: the file it names is replaced, not the link.
+    std::error_code error;
+    if (std::filesystem::is_symlink(path, error)) {
+        const std::filesystem::path target = std::filesystem::canonical(path, error);
+        if (!error)
+            targetPath_ = target.string();
+    }
+    if (targetPath_.empty())
+        targetPath_ = path;
+    if (isRegularOrAbsent(targetPath_)) {
+        file_ = openTemporaryBeside(targetPath_, writingPath_);
     } else {
-        writingPath_ = path;
+        writingPath_ = targetPath_;
         file_ = openForWriting(path, false);
     }
     if (file_ == nullptr)
@@ -159,7 +169,7 @@ void WavWriter::discard()
         return;
     std::fclose(file_);
     file_ = nullptr;
-    if (writingPath_ != path_)
+    if (writingPath_ != targetPath_)
         std::remove(writingPath_.c_str());
 }
 
@@ -257,11 +267,11 @@ void WavWriter::close()
     }
     file_ = nullptr;
     ok = std::fclose(file) == 0;
-    if (ok && writingPath_ != path_)
-        ok = replaceFile(writingPath_, path_);
+    if (ok && writingPath_ != targetPath_)
+        ok = replaceFile(writingPath_, targetPath_);
     if (!ok) {
         const int error = errno;
-        if (writingPath_ != path_)
+        if (writingPath_ != targetPath_)
             std::remove(writingPath_.c_str());
         throw WavError("cannot finish " + path_ + ": " + std::strerror(error));
     }

@@ -25,7 +25,7 @@ int bytesPerSample(SampleFormat format);
 // A regular file is written beside itself under a temporary name and renamed
 // over the old one only once complete, so a failed render (a full disk) leaves
 // an existing file as it was. Anything else (a device, a pipe) is written in
-// place.
+// place; a symbolic link is written through.
 class WavWriter {
 public:
     WavWriter(const std::string& path, int sampleRate, int channels, SampleFormat format);
@@ -41,6 +41,7 @@ public:
 
     // The file being written: the temporary one while there is one.
     const std::string& writingPath() const { return writingPath_; }
+    bool writesInPlace() const { return writingPath_ == targetPath_; }
 
 private:
     void writeHeader();
@@ -48,7 +49,8 @@ private:
     void discard();
 
     std::FILE* file_ = nullptr;
-    std::string path_;
+    std::string path_;       // as given, for messages
+    std::string targetPath_; // the file it names, through a link
     std::string writingPath_;
     int sampleRate_;
     int channels_;
