@@ -266,6 +266,9 @@ TEST(Render, BadInputGivesOneLineAndANonZeroExit)
         EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
         EXPECT_FALSE(std::filesystem::exists(out)) << "a failed render left its output behind";
     }
+    for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(out).parent_path()))
+        EXPECT_EQ(entry.path().filename().string().find(".partial-"), std::string::npos)
+            << "a failed render (a crash included) left its temporary file behind: " << entry.path();
 }
 
 TEST(Render, AFailedWriteLeavesTheOldOutputAsItWas)
