@@ -38,7 +38,7 @@ if [ -d "$library" ]; then
     cp -r "$library" "$scratch/lv2/"
     export LV2_PATH="$scratch/lv2:/usr/lib/lv2" KESTU_PLUGIN_TYPE=LV2
 fi
-if ldd "$binary" | grep -q libasan; then
+if ldd "$binary" | grep -q 'libasan\|libclang_rt\.asan'; then
     echo "Ardour cannot run with the address sanitizer preloaded"
     exit 77
 fi
