@@ -52,14 +52,14 @@ if [ "${1:-}" = "--windows-tests" ]; then
     packages="$packages wine wine64 wine32:i386 xvfb xauth python3"
 fi
 
-# missing PACKAGE...: those not installed.
-missing() {
+# not_installed PACKAGE...: those of them not installed.
+not_installed() {
     for package; do
         dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || printf ' %s' "$package"
     done
 }
-missing=$(missing $packages)
-missing_lean=$(missing $lean)
+missing=$(not_installed $packages)
+missing_lean=$(not_installed $lean)
 [ -z "$missing$missing_lean" ] && exit 0
 
 if [ "$(id -u)" -eq 0 ]; then
