@@ -1,5 +1,6 @@
 #pragma once
 
+#include "plugin/ChunkEcho.h"
 #include "plugin/ControlEvent.h"
 #include "plugin/ControlRenderer.h"
 #include "plugin/EditablePlugin.h"
@@ -77,6 +78,10 @@ public:
     bool copyProgram(vst::VstInt32 destination) override;
     vst::VstInt32 getChunk(void** data, bool isPreset) override;
     vst::VstInt32 setChunk(void* data, vst::VstInt32 byteSize, bool isPreset) override;
+    // A host's set right after its chunk that only echoes a value of the
+    // chunk keeps the chunk's exact value (ChunkEcho).
+    void hostSetsParameter(vst::VstInt32 index, float value) override;
+    vst::VstInt32 hostSetsChunk(void* data, vst::VstInt32 byteSize, bool isPreset) override;
 
     // Identity and capabilities.
     bool getOutputProperties(vst::VstInt32 index, vst::VstPinProperties* properties) override;
@@ -203,6 +208,7 @@ protected:
     StateOwnership ownership;
     EngineInbox inbox;
     std::atomic<std::thread::id> engineThread{};
+    ChunkEcho chunkEcho;
     // Between resume and suspend, when an audio thread may render.
     std::atomic<bool> resumed{false};
 

@@ -41,6 +41,8 @@ void kestu::render(float** outputs, int n, Voice::Into into)
 {
     const DenormalsFlushed denormalsFlushed;
     engineThread.store(std::this_thread::get_id(), std::memory_order_release);
+    // A host's sets after its chunk come before it plays (ChunkEcho).
+    chunkEcho.disarm();
     drainInbox();
     if (!buffers.ready()) {
         if (into == Voice::Into::kReplace)
