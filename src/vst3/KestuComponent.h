@@ -150,6 +150,7 @@ public:
     ComFace<v3_edit_controller_cpp, KestuComponent> controllerFace;
     ComFace<v3_midi_mapping_cpp, KestuComponent> midiMappingFace;
     ComFace<v3_unit_information_cpp, KestuComponent> unitInfoFace;
+    ComFace<v3_process_context_requirements_cpp, KestuComponent> contextRequirementsFace;
 };
 
 // The host callback every adapter-owned kestu is made with.

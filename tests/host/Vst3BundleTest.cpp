@@ -162,6 +162,13 @@ TEST(Vst3Component, IsProcessorAndControllerWithOneStereoOutputAndMidiIn)
     // A rate the synth does not take is refused, not played at the wrong pitch.
     v3_process_setup tooSlow{V3_REALTIME, V3_SAMPLE_32, 512, 500.0};
     EXPECT_NE(methods(processor)->setup_processing(processor, &tooSlow), V3_OK);
+
+    // Hosts ask what of their transport the synth reads: none of it.
+    v3_process_context_requirements_cpp** requirements = nullptr;
+    ASSERT_EQ(v3_cpp_obj_query_interface(processor, v3_process_context_requirements_iid, &requirements), V3_OK);
+    ASSERT_NE(requirements, nullptr);
+    EXPECT_EQ((*requirements)->req.get_process_context_requirements(requirements), 0u);
+    v3_cpp_obj_unref(requirements);
 }
 
 TEST(Vst3Parameters, SoundParametersKeepTheirIndicesNamesAndValues)
@@ -183,7 +190,18 @@ TEST(Vst3Parameters, SoundParametersKeepTheirIndicesNamesAndValues)
         EXPECT_EQ(info.param_id, v3_param_id(i));
         char name[64] = {};
         reference.dispatch(vst::effGetParamName, i, 0, name);
-        EXPECT_EQ(text(info.title), name);
+        if (i == 60) {
+            // The program-format marker: nameless in VST 2.x, but VST 3 wants
+            // a title; it is CLAP's, and no host may write the marker.
+            EXPECT_STREQ(name, "");
+            EXPECT_EQ(text(info.title), "Program Format");
+            EXPECT_EQ(info.flags, V3_PARAM_READ_ONLY);
+        } else {
+            EXPECT_EQ(text(info.title), name);
+            EXPECT_NE(info.flags & V3_PARAM_CAN_AUTOMATE, 0);
+            EXPECT_EQ(info.flags & (V3_PARAM_READ_ONLY | V3_PARAM_IS_HIDDEN), 0);
+        }
+        EXPECT_FALSE(text(info.title).empty());
         char label[64] = {};
         reference.dispatch(vst::effGetParamLabel, i, 0, label);
         EXPECT_EQ(text(info.units), label);
@@ -228,7 +246,7 @@ TEST(Vst3Parameters, StepCountsAndMenuValues)
     }
 }
 
-TEST(Vst3Parameters, MidiStandInsAreHiddenAndNotAutomatable)
+TEST(Vst3Parameters, MidiStandInsAreHiddenReadOnlyAndNotAutomatable)
 {
     auto plugin = vst3test::openBundle();
     v3_edit_controller** controller = plugin->controller();
@@ -256,7 +274,8 @@ TEST(Vst3Parameters, MidiStandInsAreHiddenAndNotAutomatable)
         v3_param_info info{};
         ASSERT_EQ(methods(controller)->get_parameter_info(controller, i, &info), V3_OK);
         EXPECT_EQ(text(info.title).rfind("MIDI CC ", 0), 0u) << text(info.title);
-        EXPECT_EQ(info.flags, V3_PARAM_IS_HIDDEN);
+        // Hidden parameters are read-only in VST 3: only the MIDI mapping sends them.
+        EXPECT_EQ(info.flags, V3_PARAM_IS_HIDDEN | V3_PARAM_READ_ONLY);
     }
     v3_cpp_obj_unref(mapping);
 }
