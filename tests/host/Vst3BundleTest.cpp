@@ -325,6 +325,45 @@ TEST(Vst3Render, BitIdenticalToVst2ForControllersAndProgramChanges)
     }
 }
 
+// A program change fades the sounding note and starts a note struck during
+// the fade again once it is over; all notes off (or all sound off) during
+// the fade must end that note too, wherever in the fade's blocks it comes.
+// In both formats, sample for sample; nothing sounds two seconds later.
+TEST(Vst3Render, AllNotesOffDuringAProgramFadeEndsTheNoteStruckInIt)
+{
+    struct Case {
+        int block;
+        std::uint8_t controller;
+        std::int64_t struck;   // the note during the fade, after the change at 5120
+        std::int64_t allOff;
+    };
+    // The fade lasts 4 ms (176 samples at 44.1 kHz).
+    const Case cases[] = {
+        {512, 123, 5140, 5200}, // in the block of the change
+        {512, 120, 5140, 5200},
+        {64, 123, 5140, 5250},  // in the next block
+        {37, 123, 5121, 5290},  // in the block where the fade ends, after its end
+        {37, 123, 5121, 5258},  // in the block where the fade ends, before its end
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.block) + " " + std::to_string(c.struck) + " " + std::to_string(c.allOff));
+        const std::vector<MidiMessage> midi = {{10, {0x90, 60, 100}},
+                                               {5120, {0xC0, 5, 0}},
+                                               {c.struck, {0x90, 64, 100}},
+                                               {c.allOff, {0xB0, c.controller, 0}}};
+        const std::int64_t frames = 2 * 44100;
+        const std::vector<float> vst3 = renderVst3(midi, 44100.0, c.block, frames);
+        const std::vector<float> vst2 = renderVst2(midi, 44100.0, c.block, frames);
+        const vst3test::Difference d = vst3test::compare(vst3, vst2);
+        EXPECT_EQ(d.samples, 0u) << "largest difference " << d.largest;
+        // Both channels follow one another; the last quarter second of each.
+        for (std::int64_t channel = 0; channel < 2; ++channel) {
+            const auto end = vst3.begin() + (channel + 1) * frames;
+            EXPECT_EQ(vst3test::peak(std::vector<float>(end - 11025, end)), 0.0) << "channel " << channel;
+        }
+    }
+}
+
 // A change at offset 100 of a block sounds from sample 100: as a VST 2.x
 // host that cuts its block there and sets the parameter in between.
 TEST(Vst3Render, ParameterChangesApplyAtTheirOffsets)
