@@ -34,7 +34,7 @@ KestuComponent::KestuComponent()
     for (int slot = 0; slot < kMidiParameters; ++slot) {
         v3_param_info info{};
         describe(kSoundParameters + 1 + slot, info);
-        midiValues_[static_cast<std::size_t>(slot)].store(static_cast<float>(info.default_normalised_value));
+        midiValues_[static_cast<std::size_t>(slot)] = info.default_normalised_value;
     }
 }
 

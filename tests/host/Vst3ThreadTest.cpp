@@ -154,10 +154,11 @@ double peakOf(const float* samples, int frames)
 // bend) and ends each phase with all-notes-off, a note struck just before it.
 // Meanwhile the user-interface thread switches programs and edits parameters
 // as hosts do (setParamNormalized, and the same edit handed to the next
-// block) and keeps the controller in step with every controller value the
-// audio thread sent or the synth reported. Once the release is over after an
-// all-notes-off nothing may sound, and the learned controller must have
-// moved its parameter exactly once for every message sent.
+// block), keeps the controller in step with every controller value the
+// audio thread sent or the synth reported, and reads the stand-ins' values
+// again, handing any it did not set to the next block. Once the release is
+// over after an all-notes-off nothing may sound, and the learned controller
+// must have moved its parameter exactly once for every message sent.
 TEST(Vst3Threads, AllNotesOffSilencesAndEachControllerLandsOnceWhileTheUserInterfaceEdits)
 {
     constexpr int cutoff = 30;
@@ -278,10 +279,26 @@ TEST(Vst3Threads, AllNotesOffSilencesAndEachControllerLandsOnceWhileTheUserInter
 
     std::mt19937 random(4);
     const v3_param_id edited[] = {31, 44, 10};
+    // What the host last told the controller of each stand-in, or read from it.
+    std::map<v3_param_id, double> told;
+    for (v3_param_id id : standIns)
+        told[id] = methods(controller)->get_parameter_normalised(controller, id);
     while (!done) {
+        // Values read again, as hosts do when told that values changed: one
+        // the host did not set itself is an edit it hands to the processor.
+        for (v3_param_id id : standIns) {
+            const double value = methods(controller)->get_parameter_normalised(controller, id);
+            if (value != told[id]) {
+                told[id] = value;
+                handOff.post(handOff.forNextBlock, id, value);
+            }
+        }
         // The controller hears of what the audio thread sent and what the synth reported.
-        for (const auto& value : handOff.take(handOff.forController))
+        for (const auto& value : handOff.take(handOff.forController)) {
             methods(controller)->set_parameter_normalised(controller, value.first, value.second);
+            if (told.count(value.first) != 0)
+                told[value.first] = value.second;
+        }
         // The user's edits: to the controller, and the same edit to the next block.
         const auto edit = [&](v3_param_id id, double value) {
             methods(controller)->set_parameter_normalised(controller, id, value);
