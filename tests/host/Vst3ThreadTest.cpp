@@ -201,10 +201,11 @@ TEST(Vst3Threads, AllNotesOffSilencesAndEachControllerLandsOnceWhileTheUserInter
     std::atomic<int> stuckPhases{0};
     int learnedSent = 0;
     int learnedLanded = 0;
+    // Activated and deactivated on the user-interface thread, as hosts do.
+    plugin->start();
     std::thread audio([&] {
         std::mt19937 random(20270104);
         render::VstEventList events(64);
-        plugin->start();
         const auto play = [&](int frames, const std::vector<vst3test::MidiMessage>& midi, bool holdPrograms = false) {
             // As hosts do, a block carries the newest of the user's edits to each parameter.
             std::map<v3_param_id, double> edits;
@@ -273,7 +274,6 @@ TEST(Vst3Threads, AllNotesOffSilencesAndEachControllerLandsOnceWhileTheUserInter
             if (tail > 1e-4)
                 ++stuckPhases;
         }
-        plugin->stop();
         done = true;
     });
 
@@ -316,6 +316,7 @@ TEST(Vst3Threads, AllNotesOffSilencesAndEachControllerLandsOnceWhileTheUserInter
         std::this_thread::sleep_for(std::chrono::microseconds(500));
     }
     audio.join();
+    plugin->stop();
     EXPECT_EQ(stuckPhases.load(), 0) << "phases that ended with a note sounding after all-notes-off";
     EXPECT_EQ(learnedLanded, learnedSent);
 }
