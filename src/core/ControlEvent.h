@@ -5,7 +5,10 @@
 
 // One timed change for the block driver, queued by the MIDI intake.
 struct ControlEvent {
-    enum class Kind : std::uint8_t { noteOn, noteOff, wheel, bend };
+    // allNotesOff (all notes or all sound off) stops the voice at once, when
+    // the stretch's MIDI is taken in; the event only marks where it came,
+    // for a program fade that holds back a note to start again.
+    enum class Kind : std::uint8_t { noteOn, noteOff, wheel, bend, allNotesOff };
     // What a note event does to the gate: a new note starts it, a key that
     // leaves while another still sounds holds it open (or, leaving from the
     // top, starts the key below it), the last key's release closes it.

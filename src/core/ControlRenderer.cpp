@@ -111,5 +111,7 @@ void ControlRenderer::applyControlEvent(const ControlEvent& event)
     case ControlEvent::Kind::bend:
         bendValue = event.bend;
         return;
+    case ControlEvent::Kind::allNotesOff:
+        return;
     }
 }

@@ -33,7 +33,15 @@ HostLink quietHost;
 
 } // namespace core
 
-MidiLearnMap midiLearnMap(core::settingsKeyPath);
+namespace {
+
+std::shared_ptr<MidiLearnMap> midiLearnMapOwner = std::make_shared<MidiLearnMap>(core::settingsKeyPath);
+
+} // namespace
+
+MidiLearnMap& midiLearnMap = *midiLearnMapOwner;
+
+std::shared_ptr<MidiLearnMap> holdMidiLearnMap() { return midiLearnMapOwner; }
 
 // The map keeps its own count, as it knows no parameter table; they agree.
 static_assert(MidiLearnMap::parameterCount == parameters::count);

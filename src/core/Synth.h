@@ -29,8 +29,12 @@
 class BankFile;
 class MidiLearnMap;
 
-// The one MIDI-learn map of the process, shared by every instance.
-extern MidiLearnMap midiLearnMap;
+// The one MIDI-learn map of the process, shared by every instance. It lives
+// while the library's static objects or any instance do: hosts may destroy
+// an instance while the process exits, after those objects are gone, and
+// the instance saves the map as it goes.
+extern MidiLearnMap& midiLearnMap;
+std::shared_ptr<MidiLearnMap> holdMidiLearnMap();
 
 namespace core {
 
@@ -295,6 +299,8 @@ protected:
     std::atomic<bool> ignoreEvents{false};
     // The last MIDI-learn mode command: 1.0 while learning, else 0.
     float learnMode = 0.0f;
+    // Destroyed after the destructor's body, which saves the map.
+    const std::shared_ptr<MidiLearnMap> midiLearnMapHold = holdMidiLearnMap();
 };
 
 } // namespace core

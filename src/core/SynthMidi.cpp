@@ -103,6 +103,8 @@ void Synth::takeMidi(std::int32_t deltaFrames, const std::uint8_t (&bytes)[3])
             controls.idleCounter = 0;
             controls.idleCounting = 1;
             controls.gateLevel = 0.0f;
+            control.kind = ControlEvent::Kind::allNotesOff;
+            controlEvents.append(control);
         }
         break;
     case 0xC0:

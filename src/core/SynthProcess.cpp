@@ -151,13 +151,24 @@ void Synth::render(float** outputs, int n, Voice::Into into)
                (lastChunk || std::clamp(controlEvents[lastEvent].deltaFrames, 0, n) < chunkEnd))
             ++lastEvent;
         if (fading)
-            for (std::size_t e = firstEvent; e < lastEvent; ++e)
-                if (controlEvents[e].isNote())
-                    noteDuringFade = controlEvents[e];
+            for (std::size_t e = firstEvent; e < lastEvent; ++e) {
+                const ControlEvent& event = controlEvents[e];
+                if (event.isNote())
+                    noteDuringFade = event;
+                else if (event.kind == ControlEvent::Kind::allNotesOff)
+                    // A note struck before all-notes-off must not start again
+                    // when the fade is over.
+                    noteDuringFade = ControlEvent{};
+            }
         processChunk(outputs, offset, length, firstEvent, lastEvent, into);
         firstEvent = lastEvent;
         offset = chunkEnd;
         if (fading && (voice.fadeOutRemaining() == 0 || controls.isIdle())) {
+            // All notes off later in this stretch was taken in with its MIDI,
+            // before the fade ended: it ends the note held back for the fade.
+            for (std::size_t e = lastEvent; e < eventCount; ++e)
+                if (controlEvents[e].kind == ControlEvent::Kind::allNotesOff)
+                    noteDuringFade = ControlEvent{};
             endProgramFade();
             drainInbox();
         }

@@ -166,8 +166,10 @@ void Vst3Face::gatherParameterChanges(v3_param_changes** changes, std::int32_t f
                 break;
             }
             case ParameterRole::midi: {
-                midiValues_[static_cast<std::size_t>(ref.index)].store(static_cast<float>(unitRange(value)),
-                                                                       std::memory_order_relaxed);
+                // The controller's value of a stand-in stays what the host
+                // set there: a host that reads values again and finds one
+                // it did not set hands it back here, and the controller
+                // would land a second time.
                 std::uint8_t bytes[3] = {};
                 midiMessageFor(ref.index, value, bytes);
                 parameterMidi_.add(core::Event::midiMessage(frameOf(offset), bytes[0], bytes[1], bytes[2]));

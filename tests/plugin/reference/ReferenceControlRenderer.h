@@ -113,6 +113,8 @@ inline void ReferenceControlRenderer::applyControlEvent(const ControlEvent& even
     case ControlEvent::Kind::bend:
         bendValue = event.bend;
         return;
+    case ControlEvent::Kind::allNotesOff:
+        return;
     }
 }
 
