@@ -62,7 +62,6 @@ Synth::Synth(HostLink& link) : host(&quietHost)
     voice.wireBuffers(buffers);
     applySampleRate(sampleRate);
     fillVelocityCurveTable(velocityCurveTable);
-    std::fill(std::begin(pendingControllerValues), std::end(pendingControllerValues), -1.0f);
     controls.idleCounter = idleStartValue();
     controls.idleCounting = 0;
 
@@ -272,7 +271,7 @@ void Synth::drainInbox()
 // while no audio thread does.
 void Synth::resetVoice()
 {
-    noteStack.clear();
+    intake.heldKeys().clear();
     controls.pitchTarget = 0.0f;
     controls.idleCounter = idleStartValue();
     controls.idleCounting = 0;

@@ -4,12 +4,13 @@
 #include "core/EditorView.h"
 #include "core/Event.h"
 #include "core/HostLink.h"
+#include "core/LearnMap.h"
+#include "core/MidiIntake.h"
 #include "core/ControlEvent.h"
 #include "core/ControlRenderer.h"
 #include "core/EngineBuffers.h"
 #include "core/EngineInbox.h"
 #include "core/EngineParams.h"
-#include "core/NoteStack.h"
 #include "core/StateOwnership.h"
 #include "core/Voice.h"
 #include "programs/ParameterTable.h"
@@ -27,14 +28,6 @@
 #include <vector>
 
 class BankFile;
-class MidiLearnMap;
-
-// The one MIDI-learn map of the process, shared by every instance. It lives
-// while the library's static objects or any instance do: hosts may destroy
-// an instance while the process exits, after those objects are gone, and
-// the instance saves the map as it goes.
-extern MidiLearnMap& midiLearnMap;
-std::shared_ptr<MidiLearnMap> holdMidiLearnMap();
 
 namespace core {
 
@@ -48,7 +41,7 @@ namespace core {
 // calls marked audio thread; setParameter may come from either. Changes
 // reach the engine at the start of its next block, or at once while it is
 // deactivated, never by locking the audio thread.
-class Synth : public EditablePlugin {
+class Synth : public EditablePlugin, private MidiIntake::Listener {
 public:
     static constexpr int programCount = 64;
     static constexpr int parameterCount = parameters::count;
@@ -168,7 +161,7 @@ public:
 
     // Read access for tests and benchmarks that look inside.
     const ControlRenderer& controlState() const { return controls; }
-    const NoteStack& heldKeys() const { return noteStack; }
+    const NoteStack& heldKeys() const { return intake.heldKeys(); }
     const EngineBuffers& blockBuffers() const { return buffers; }
     Voice& voiceEngine() { return voice; }
     int engineBlockSize() const { return blockSize; }
@@ -232,12 +225,16 @@ protected:
     void allocateBuffers();
     std::int32_t idleStartValue() const;
 
-    // MIDI intake: one stretch's MIDI into control events and note-stack
-    // changes, then the controllers' last values to the parameters they bind.
+    // A stretch of the block: what the other threads handed over first, then
+    // its MIDI through the intake (none between stop and start).
     void beginStretch();
     void takeMidi(std::int32_t offset, const std::uint8_t (&bytes)[3]);
     void takeNote(std::int32_t offset, const Event& note);
-    void endStretch();
+    // MidiIntake::Listener: a MIDI program change is selected at once or,
+    // for hosts that idle the plug-in, at the next idle call; a learned
+    // controller's value is a user's edit.
+    void midiProgramChange(int program) override;
+    void learnedValue(int parameter, float value) override;
     // The stretch [offset, offset + n) of the block, added into the outputs
     // or written over them.
     void renderStretch(float* const* outputs, int offset, int n, Output mode);
@@ -287,15 +284,12 @@ protected:
     EngineParams engineParams;
     ControlRenderer controls;
     ControlEventList controlEvents;
-    NoteStack noteStack;
     EngineBuffers buffers;
     Voice voice;
 
     float velocityCurveTable[128] = {};
-    float pendingControllerValues[128] = {};
-    bool controllerMoved = false;
+    MidiIntake intake{controls, controlEvents, *this};
     int stretchFrom = 0;
-    std::int32_t previousOffset = -1;
     std::atomic<bool> ignoreEvents{false};
     // The last MIDI-learn mode command: 1.0 while learning, else 0.
     float learnMode = 0.0f;

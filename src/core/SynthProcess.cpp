@@ -4,7 +4,6 @@
 #include "core/Synth.h"
 
 #include "core/DenormalsFlushed.h"
-#include "midilearn/MidiLearnMap.h"
 
 #include <algorithm>
 #include <cmath>
@@ -97,10 +96,28 @@ void Synth::beginStretch()
     // What the other threads handed over comes before this stretch's MIDI.
     engineThread.store(std::this_thread::get_id(), std::memory_order_release);
     drainInbox();
-    // The last stretch's control events stay until here, for tests to read;
-    // clearing keeps their storage.
-    controlEvents.clear();
-    previousOffset = -1;
+    intake.beginStretch();
+}
+
+void Synth::takeMidi(std::int32_t offset, const std::uint8_t (&bytes)[3])
+{
+    if (!ignoreEvents)
+        intake.take(offset, bytes);
+}
+
+void Synth::midiProgramChange(int selected)
+{
+    if (deferProgramChange) {
+        deferredProgram.store(selected, std::memory_order_release);
+        return;
+    }
+    selectProgramFromMidi(selected);
+    drainInbox();
+}
+
+void Synth::learnedValue(int parameter, float value)
+{
+    editParameter(parameter, value);
 }
 
 // A typed note as the MIDI it stands for. A note-on of velocity 0 is a
@@ -115,7 +132,7 @@ void Synth::takeNote(std::int32_t offset, const Event& note)
 
 void Synth::renderStretch(float* const* outputs, int offset, int n, Output mode)
 {
-    endStretch();
+    intake.endStretch();
     float* stretch[2] = {outputs != nullptr && outputs[0] != nullptr ? outputs[0] + offset : nullptr,
                          outputs != nullptr && outputs[1] != nullptr ? outputs[1] + offset : nullptr};
     render(stretch, n, mode == Output::add ? Voice::Into::kAdd : Voice::Into::kReplace);
@@ -208,7 +225,7 @@ void Synth::endProgramFade()
     voice.cancelFadeOut();
     applyProgramValues(fadingToValues);
     if (noteDuringFade.pitch != 0.0f && noteDuringFade.gate != ControlEvent::Gate::closed) {
-        noteStack.push(static_cast<int>(noteDuringFade.pitch / 100.0f));
+        intake.heldKeys().push(static_cast<int>(noteDuringFade.pitch / 100.0f));
         controls.pitchTarget = noteDuringFade.pitch;
         controls.eventVelocity = noteDuringFade.velocity;
         controls.gateLevel = 2.0f;

@@ -1,13 +1,9 @@
-// MIDI intake: a stretch's MIDI messages become control events, note-stack
-// changes, program changes and controller values.
+#include "core/MidiIntake.h"
 
-#include "core/Synth.h"
-
+#include "core/LearnMap.h"
 #include "midilearn/MidiLearnMap.h"
 
 #include <algorithm>
-
-namespace core {
 
 namespace {
 
@@ -28,18 +24,30 @@ float bendValueOf(int lsb, int msb)
     return static_cast<float>(b * 0.00012208521548040532 - 1.0);
 }
 
-// MIDI learn sets the parameters a controller binds as a user's edit would.
+// MIDI learn sets the parameters a controller binds through the listener.
 struct LearnedValues {
-    Synth& synth;
-    void setParameterAutomated(int index, float value) { synth.editParameter(index, value); }
+    MidiIntake::Listener& listener;
+    void setParameterAutomated(int index, float value) { listener.learnedValue(index, value); }
 };
 
 } // namespace
 
-void Synth::takeMidi(std::int32_t deltaFrames, const std::uint8_t (&bytes)[3])
+MidiIntake::MidiIntake(ControlRenderer& controls, ControlEventList& events, Listener& listener)
+    : controls(controls), controlEvents(events), listener(listener)
 {
-    if (ignoreEvents)
-        return;
+    std::fill(std::begin(pendingControllerValues), std::end(pendingControllerValues), -1.0f);
+}
+
+void MidiIntake::beginStretch()
+{
+    // The last stretch's control events stay until here, for tests to read;
+    // clearing keeps their storage.
+    controlEvents.clear();
+    previousOffset = -1;
+}
+
+void MidiIntake::take(std::int32_t deltaFrames, const std::uint8_t (&bytes)[3])
+{
     const std::int32_t offset = std::max(deltaFrames, previousOffset);
     previousOffset = offset;
 
@@ -108,12 +116,7 @@ void Synth::takeMidi(std::int32_t deltaFrames, const std::uint8_t (&bytes)[3])
         }
         break;
     case 0xC0:
-        if (deferProgramChange)
-            deferredProgram.store(n, std::memory_order_release);
-        else {
-            selectProgramFromMidi(n);
-            drainInbox();
-        }
+        listener.midiProgramChange(n);
         break;
     case 0xE0:
         control.kind = ControlEvent::Kind::bend;
@@ -125,14 +128,14 @@ void Synth::takeMidi(std::int32_t deltaFrames, const std::uint8_t (&bytes)[3])
     }
 }
 
-// Only the last value of each controller in the stretch is applied, once.
-// Most stretches move none, and small blocks pay for the scan on every call.
-void Synth::endStretch()
+// Most stretches move no controller, and small blocks pay for the scan on
+// every call.
+void MidiIntake::endStretch()
 {
     if (!controllerMoved)
         return;
     controllerMoved = false;
-    LearnedValues target{*this};
+    LearnedValues target{listener};
     for (int c = 0; c < 120; ++c) {
         if (pendingControllerValues[c] != -1.0f) {
             midiLearnMap.dispatchController(target, c, pendingControllerValues[c]);
@@ -140,5 +143,3 @@ void Synth::endStretch()
         }
     }
 }
-
-} // namespace core
