@@ -4,6 +4,7 @@
 #include "core/EditorView.h"
 #include "core/Event.h"
 #include "core/HostLink.h"
+#include "core/LearnCommands.h"
 #include "core/LearnMap.h"
 #include "core/MidiIntake.h"
 #include "core/ControlEvent.h"
@@ -291,8 +292,7 @@ protected:
     MidiIntake intake{controls, controlEvents, *this};
     int stretchFrom = 0;
     std::atomic<bool> ignoreEvents{false};
-    // The last MIDI-learn mode command: 1.0 while learning, else 0.
-    float learnMode = 0.0f;
+    LearnCommands learn;
     // Destroyed after the destructor's body, which saves the map.
     const std::shared_ptr<MidiLearnMap> midiLearnMapHold = holdMidiLearnMap();
 };
