@@ -28,6 +28,7 @@ public:
 
     void setProgram(int program) override;
     void setParameter(int index, float value) override;
+    float parameter(int index) const { return effect_->getParameter(effect_, index); }
     // The plug-in's chunk of everything (effGetChunk, effSetChunk).
     bool saveState(std::vector<std::uint8_t>& bytes) override;
     bool loadState(const std::vector<std::uint8_t>& bytes) override;

@@ -268,7 +268,7 @@ TEST(Lv2Threads, TheEditorStateAndAudioShareTheInstanceSafelyAndAllNotesOffSilen
 
     // The factory bank again, so the note below is heard whatever the edits
     // did; the ports the host sets after it are played.
-    ASSERT_EQ(state.restore(lv2port::chunkKey, LV2_ATOM__Chunk, openVst2()->chunk()), LV2_STATE_SUCCESS);
+    ASSERT_EQ(state.restore(lv2port::chunkKey, LV2_ATOM__Chunk, chunkOf(*openVst2())), LV2_STATE_SUCCESS);
     plugin->process(maximumBlock);
     // All notes off, then nothing sounds once the shortest release is over.
     for (const int release : {parameters::kDcfRelease, parameters::kRelease})

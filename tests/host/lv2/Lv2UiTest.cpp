@@ -323,7 +323,7 @@ TEST_F(Lv2UiTest, EveryValueItWritesIsInsideItsPortsRangeAndAgreesWithTheState)
             if (lv2port::hasPort(i))
                 source->setParameter(i, value);
         record.entries.clear();
-        ASSERT_EQ(state.restore(lv2port::chunkKey, LV2_ATOM__Chunk, source->chunk()), LV2_STATE_SUCCESS);
+        ASSERT_EQ(state.restore(lv2port::chunkKey, LV2_ATOM__Chunk, chunkOf(*source)), LV2_STATE_SUCCESS);
         for (int round = 0; round < 3; ++round)
             cycle();
         for (const auto& e : record.entries) {
@@ -337,7 +337,7 @@ TEST_F(Lv2UiTest, EveryValueItWritesIsInsideItsPortsRangeAndAgreesWithTheState)
         // What the host's port holds is what the state says plays.
         const auto saved = state.save(lv2port::chunkKey);
         ASSERT_TRUE(saved.has_value());
-        ASSERT_TRUE(reader->setChunk(*saved));
+        ASSERT_TRUE(reader->loadState(*saved));
         for (int i = 0; i < parameters::count; ++i) {
             if (!lv2port::hasPort(i))
                 continue;
@@ -412,7 +412,7 @@ TEST_F(Lv2UiTest, FastWheelEditsSurviveAHostThatEchoesThemLate)
         EXPECT_EQ(plugin->controlValue(int(port - lv2port::firstParameter)), last) << "the host's port";
         const auto saved = state.save(lv2port::chunkKey);
         ASSERT_TRUE(saved.has_value());
-        ASSERT_TRUE(reader->setChunk(*saved));
+        ASSERT_TRUE(reader->loadState(*saved));
         EXPECT_EQ(reader->parameter(knob.parameter), last) << "the saved state";
     }
 }
