@@ -4,7 +4,7 @@
 #include "midilearn/MidiLearnMap.h"
 #include "programs/ParameterCurves.h"
 
-void LearnCommands::apply(Command command, float value)
+void LearnCommands::carryOut(Command command, float value)
 {
     const auto parameterOf = [](float v) { return v > -1.0f && v < 1.0e6f ? static_cast<int>(v) : -1; };
     switch (command) {

@@ -12,8 +12,8 @@ public:
     // mode: 0 off, 0.25 learning, 1 forget everything (the value times 4,
     // rounded half up); select and forget: a parameter's number. Values the
     // editor never sends (NaN, huge) select no mode and no parameter.
-    void apply(Command command, float value);
-    bool isLearning() const { return learnMode > 0.5f; }
+    void carryOut(Command command, float value);
+    bool learningOn() const { return learnMode > 0.5f; }
     // The last mode command: 1.0 while learning, else 0.
     float modeValue() const { return learnMode; }
 

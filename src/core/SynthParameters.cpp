@@ -117,7 +117,7 @@ void Synth::endParameterEdit(int index)
 
 bool Synth::isLearning()
 {
-    return learn.isLearning();
+    return learn.learningOn();
 }
 
 float Synth::learnModeValue() const
@@ -146,15 +146,15 @@ void Synth::learnCommand(LearnCommand command, float value)
     // The editor hears of each command under its parameter number.
     switch (command) {
     case LearnCommand::mode:
-        learn.apply(LearnCommands::Command::mode, value);
+        learn.carryOut(LearnCommands::Command::mode, value);
         showParameter(parameters::kMidiLearnMode, value);
         break;
     case LearnCommand::select:
-        learn.apply(LearnCommands::Command::select, value);
+        learn.carryOut(LearnCommands::Command::select, value);
         showParameter(parameters::kMidiLearnSelect, value);
         break;
     case LearnCommand::forget:
-        learn.apply(LearnCommands::Command::forget, value);
+        learn.carryOut(LearnCommands::Command::forget, value);
         showParameter(parameters::kMidiLearnForget, value);
         break;
     }
