@@ -53,10 +53,15 @@ struct Piece {
 };
 
 // Notes across the keyboard at several velocities, a legato pair, the wheel,
-// a bend and a program change in the middle of a block.
-Piece notesAndControllers()
+// a bend, a program change in the middle of a block and all notes off. The
+// change is to another program than the one playing: VST 3 hosts send the
+// program they show again, and the face rightly takes that as no change.
+Piece notesAndControllers(int startWith, int changeTo)
 {
     Piece piece;
+    // The program, too, by MIDI: a host's own program calls differ by format
+    // (an LV2 host loads a preset into the current program).
+    piece.midi.push_back({0, 0xC0, static_cast<std::uint8_t>(startWith), 0});
     int frame = 0;
     for (int key = 24, i = 0; key <= 108; key += 12, ++i) {
         piece.midi.push_back({frame, 0x90, static_cast<std::uint8_t>(key), static_cast<std::uint8_t>(30 + 13 * i)});
@@ -67,12 +72,16 @@ Piece notesAndControllers()
     piece.midi.push_back({frame + 1000, 0x90, 67, 90});
     piece.midi.push_back({frame + 1500, 0xB0, 1, 90});
     piece.midi.push_back({frame + 2000, 0xE0, 0, 100});
-    piece.midi.push_back({frame + 2777, 0xC0, 7, 0});
+    piece.midi.push_back({frame + 2777, 0xC0, static_cast<std::uint8_t>(changeTo), 0});
     piece.midi.push_back({frame + 3000, 0x90, 48, 127});
     piece.midi.push_back({frame + 6000, 0x80, 48, 0});
     piece.midi.push_back({frame + 6100, 0x80, 67, 0});
-    piece.midi.push_back({frame + 6200, 0x80, 60, 0});
-    piece.frames = frame + 12000;
+    // A chord that all notes off ends.
+    piece.midi.push_back({frame + 7000, 0x90, 72, 80});
+    piece.midi.push_back({frame + 7300, 0x90, 76, 80});
+    piece.midi.push_back({frame + 9000, 0xB0, 123, 0});
+    piece.midi.push_back({frame + 9100, 0x80, 60, 0});
+    piece.frames = frame + 14000;
     return piece;
 }
 
@@ -212,22 +221,25 @@ void PrintTo(const Face& face, std::ostream* out)
 
 class FacesTest : public ::testing::TestWithParam<Face> {};
 
+// Every rate from 8 kHz to 384 kHz and block sizes from 1 to 4096, each with
+// another factory program.
 TEST_P(FacesTest, RendersTheCoresSamples)
 {
     const Face& face = GetParam();
-    struct Case {
-        double rate;
-        int block;
-        int program;
-    } cases[] = {{44100, 512, 0}, {96000, 1, 5}, {48000, 333, 17}, {44100, 4096, 63}};
-    const Piece piece = notesAndControllers();
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.rate) + " Hz, blocks of " + std::to_string(c.block) + ", program " +
-                     std::to_string(c.program));
-        const Rendering reference = renderCore(piece, c.rate, c.block, c.program);
-        const Rendering rendered = renderFace(face, piece, c.rate, c.block, c.program);
-        ASSERT_EQ(rendered.left.size(), reference.left.size());
-        EXPECT_TRUE(rendered == reference) << face.name << " differs from the core";
+    const double rates[] = {8000.0, 22050.0, 44100.0, 48000.0, 96000.0, 192000.0, 384000.0};
+    const int blocks[] = {1, 37, 512, 4096};
+    int program = 0;
+    for (double rate : rates) {
+        for (int block : blocks) {
+            const Piece piece = notesAndControllers(program, (program + 21) % 64);
+            SCOPED_TRACE(std::to_string(rate) + " Hz, blocks of " + std::to_string(block) + ", program " +
+                         std::to_string(program));
+            const Rendering reference = renderCore(piece, rate, block, 0);
+            const Rendering rendered = renderFace(face, piece, rate, block, 0);
+            ASSERT_EQ(rendered.left.size(), reference.left.size());
+            EXPECT_TRUE(rendered == reference) << face.name << " differs from the core";
+            program = (program + 9) % 64;
+        }
     }
 }
 

@@ -74,29 +74,6 @@ void expectSameSound(render::PluginHost& a, render::PluginHost& b, const Midi& m
 
 } // namespace
 
-TEST(Lv2Render, IsBitIdenticalToVst2AtEveryRateAndBlockSize)
-{
-    struct Case {
-        double rate;
-        int block;
-    };
-    const Case cases[] = {{44100, 512}, {48000, 1024}, {8000, 1}, {22050, 333}, {96000, 37}, {384000, 4096}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.rate << " Hz, blocks of " << c.block);
-        Midi midi = wideMidi(c.rate, 1.5);
-        // A program change between the notes is taken at once by both.
-        midi.push_back({int(c.rate * 0.7), {0xc0, 21, 0}, 2});
-        const int frames = int(c.rate * 1.5);
-        auto lv2 = openLv2(c.rate, c.block);
-        auto vst2 = openVst2(c.rate, c.block);
-        const auto fromLv2 = renderBlocks(*lv2, midi, frames, c.block);
-        const auto fromVst2 = renderBlocks(*vst2, midi, frames, c.block);
-        const Difference d = compare(fromLv2, fromVst2);
-        EXPECT_GT(d.peak, 0.05f) << "the notes must sound";
-        EXPECT_EQ(d.count, 0u) << "first at frame " << d.first << ", largest " << d.largest;
-    }
-}
-
 TEST(Lv2Presets, EachIsItsFactoryProgramByNameValuesAndSound)
 {
     BankFile bank = factoryBank();
