@@ -266,10 +266,25 @@ void BandLimitedOscillator::set(int selector, float value)
     }
 }
 
-void BandLimitedOscillator::updateCoefficients(int32_t index)
+// The table's whole cent times the exact ratio of the fraction; the table's
+// value itself when there is none.
+float BandLimitedOscillator::frequencyOf(int32_t index, float fraction)
+{
+    const float f = pitchTable[index];
+    if (fraction == 0.0f)
+        return f;
+    if (fraction != ratioFraction) {
+        ratioFraction = fraction;
+        fractionRatio = std::exp2(double(fraction) / 1200.0);
+    }
+    return float(double(f) * fractionRatio);
+}
+
+void BandLimitedOscillator::updateCoefficients(int32_t index, float fraction)
 {
     cachedIndex = index;
-    float f = pitchTable[index];
+    cachedFraction = fraction;
+    float f = frequencyOf(index, fraction);
     float h = std::floor(kHarmonicLimit * sampleRate / f);
     aboveLimit = h < 1.0f;
     if (aboveLimit) {
@@ -290,15 +305,35 @@ static_assert(BandLimitedOscillator::kChunk % kWide == 0);
 // Coefficients of every sample of the chunk. They depend on the rounded cent
 // alone, so computing them for each sample equals recomputing them on every
 // index change; a chunk that stays on the cached index skips the work.
-[[gnu::always_inline]] inline void BandLimitedOscillator::prepareChunk(const float* pitch, int n, float* increment, float* order,
-                                                                          float* scale, int32_t* above)
+[[gnu::always_inline]] inline void BandLimitedOscillator::prepareChunk(const float* pitch, const float* fractionIn, int n,
+                                                                          float* increment, float* order, float* scale,
+                                                                          int32_t* above)
 {
     const int padded = (n + kWide - 1) / kWide * kWide;
     alignas(32) float cents[kChunk];
+    alignas(32) float fraction[kChunk];
     for (int i = 0; i < n; ++i)
         cents[i] = pitch[i] + transpose + fineTune;
-    for (int i = n; i < padded; ++i)
+    // The whole cent is rounded from the pitch less its fraction, so a
+    // retuned note (and its vibrato, bend and glide) moves on a grid of whole
+    // cents shifted by the fraction. Without one, subtracting nothing leaves
+    // every pitch as it was.
+    bool fractionChanged = false;
+    if (fractionIn != nullptr) {
+        for (int i = 0; i < n; ++i) {
+            fraction[i] = fractionIn[i];
+            cents[i] = cents[i] - fraction[i];
+            fractionChanged |= fraction[i] != cachedFraction;
+        }
+    } else {
+        for (int i = 0; i < n; ++i)
+            fraction[i] = 0.0f;
+        fractionChanged = cachedFraction != 0.0f;
+    }
+    for (int i = n; i < padded; ++i) {
         cents[i] = cents[n - 1];
+        fraction[i] = fraction[n - 1];
+    }
 
     alignas(32) int32_t index[kChunk];
     for (int i = 0; i < padded; i += kWide) {
@@ -312,7 +347,7 @@ static_assert(BandLimitedOscillator::kChunk % kWide == 0);
     Ints8 differs = {};
     for (int i = 0; i < padded; i += kWide)
         differs |= load<Ints8>(index + i) != cachedIndex;
-    bool changed = false;
+    bool changed = fractionChanged;
     for (int l = 0; l < kWide; ++l)
         changed |= differs[l] != 0;
 
@@ -331,7 +366,7 @@ static_assert(BandLimitedOscillator::kChunk % kWide == 0);
     for (int i = 0; i < padded; i += kWide) {
         Floats8 f;
         for (int l = 0; l < kWide; ++l)
-            f[l] = pitchTable[index[i + l]];
+            f[l] = frequencyOf(index[i + l], fraction[i + l]);
         Floats8 h = floorPositive(limit / f);
         const Ints8 beyond = h < 1.0f;
         f = beyond ? limit : f;
@@ -344,7 +379,7 @@ static_assert(BandLimitedOscillator::kChunk % kWide == 0);
         store(above + i, beyond & 1);
     }
     // The fields describe the last sample's index, as if updated sample by sample.
-    updateCoefficients(index[n - 1]);
+    updateCoefficients(index[n - 1], fraction[n - 1]);
 }
 
 // The block as a software pipeline over steps of kStep samples: each step
@@ -354,8 +389,8 @@ static_assert(BandLimitedOscillator::kChunk % kWide == 0);
 // long latency instead of waiting out each pass in turn; every sample still
 // sees the same operations in the same order.
 template <bool Pulse, bool Avx2>
-[[gnu::always_inline]] inline void BandLimitedOscillator::render(const float* pitch, const float* pulseOffset, float* out,
-                                                                 int n)
+[[gnu::always_inline]] inline void BandLimitedOscillator::render(const float* pitch, const float* pulseOffset,
+                                                                 const float* fraction, float* out, int n)
 {
     constexpr int kLag = 3;
     static_assert(kLag * kStep <= kChunk, "the ring holds one chunk behind the phase stage");
@@ -376,7 +411,7 @@ template <bool Pulse, bool Avx2>
         const int at = first & (Ring::kSize - 1);
         if ((first & (kChunk - 1)) == 0) {
             const int length = std::min(kChunk, n - first);
-            prepareChunk(pitch + first, length, r.increment + at, r.order + at, r.scale + at, r.above + at);
+            prepareChunk(pitch + first, fraction != nullptr ? fraction + first : nullptr, length, r.increment + at, r.order + at, r.scale + at, r.above + at);
             if constexpr (Pulse) {
                 for (int i = 0; i < length; ++i)
                     r.width[at + i] =
@@ -473,7 +508,7 @@ template <bool Pulse, bool Avx2>
 
 template <bool Avx2>
 [[gnu::always_inline]] inline void BandLimitedOscillator::processWith(const float* const* inputs, float* const* outputs,
-                                                                      int n)
+                                                                      int n, const float* fraction)
 {
     float* out = outputs[0];
     const int32_t shape = waveform;
@@ -484,29 +519,35 @@ template <bool Avx2>
     if (phase > kPi)
         phase = phase - kTwoPi;
     if (shape == kSaw)
-        render<false, Avx2>(inputs[0], inputs[1], out, n);
+        render<false, Avx2>(inputs[0], inputs[1], fraction, out, n);
     else
-        render<true, Avx2>(inputs[0], inputs[1], out, n);
+        render<true, Avx2>(inputs[0], inputs[1], fraction, out, n);
 }
 
 // Flattened, so the kernels for AVX2 (and the vector passes around them, eight
 // lanes wide) inline into the pipeline compiled for AVX2.
 __attribute__((target("avx2"), flatten)) void BandLimitedOscillator::processAvx2(const float* const* inputs,
-                                                                                  float* const* outputs, int n)
+                                                                                  float* const* outputs, int n,
+                                                                                  const float* fraction)
 {
-    processWith<true>(inputs, outputs, n);
+    processWith<true>(inputs, outputs, n, fraction);
 }
 
 __attribute__((flatten)) void BandLimitedOscillator::processGeneric(const float* const* inputs, float* const* outputs,
-                                                                    int n)
+                                                                    int n, const float* fraction)
 {
-    processWith<false>(inputs, outputs, n);
+    processWith<false>(inputs, outputs, n, fraction);
 }
 
 void BandLimitedOscillator::process(const float* const* inputs, float* const* outputs, int n)
 {
+    process(inputs, outputs, n, nullptr);
+}
+
+void BandLimitedOscillator::process(const float* const* inputs, float* const* outputs, int n, const float* fraction)
+{
     if (useAvx2)
-        processAvx2(inputs, outputs, n);
+        processAvx2(inputs, outputs, n, fraction);
     else
-        processGeneric(inputs, outputs, n);
+        processGeneric(inputs, outputs, n, fraction);
 }

@@ -56,6 +56,7 @@ void ControlRenderer::fillControls(int start, int end, const ControlBuffers& buf
     const float input = modWheelTarget * smoothingInputGain;
     const float bend = bendValue;
     const float pitch = pitchTarget;
+    const float fraction = pitch - std::nearbyint(pitch);
     const float velocity = latchedVelocity;
     const float curve = latchedVelocityFactor;
     const float gate = gateLevel;
@@ -80,6 +81,8 @@ void ControlRenderer::fillControls(int start, int end, const ControlBuffers& buf
     else
         fill([=](float w) { return w * smoothingCoefficient + input; });
     modWheelState = wheel;
+    if (buffers.pitchFraction != nullptr)
+        std::fill(buffers.pitchFraction + start, buffers.pitchFraction + end, fraction);
 }
 
 float ControlRenderer::velocityFactor(const VelocitySettings& settings) const
@@ -102,6 +105,8 @@ void ControlRenderer::applyControlEvent(const ControlEvent& event)
             return;
         }
         pitchTarget = event.value1;
+        noteKey = event.key;
+        noteChannel = event.channel;
         eventVelocity = event.value2;
         gateLevel = event.value3;
         return;

@@ -75,6 +75,7 @@ private:
     Wiring<4, 1> pitchModWiring[3];
     Wiring<1, 1> pwmDepthWiring[3];
     Wiring<2, 1> oscillatorWiring[3];
+    const float* pitchFraction = nullptr;
     Wiring<0, 1> noiseWiring;
     Wiring<4, 1> mixerWiring;
     Wiring<1, 1> ampEnvelopeWiring;
