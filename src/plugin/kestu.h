@@ -11,6 +11,7 @@
 #include "plugin/Voice.h"
 #include "programs/ProgramBank.h"
 #include "settings/SettingsStore.h"
+#include "tuning/Tuning.h"
 #include "vst/AudioEffectX.h"
 
 #include <atomic>
@@ -220,6 +221,10 @@ protected:
     float engineSampleRate = 44100.0f;
     float inverseSampleRate = 1.0f / 44100.0f;
     int engineBlockSize = initialBlockSize;
+
+    // Which pitch each key plays; note-on asks it.
+    Tuning tuning;
+    float tunedPitch(int key, int channel) const;
 
     ControlRenderer controls;
     ControlEventList controlEvents;

@@ -42,6 +42,11 @@ void kestu::render(float** outputs, int n, Voice::Into into)
     const DenormalsFlushed denormalsFlushed;
     engineThread.store(std::this_thread::get_id(), std::memory_order_release);
     drainInbox();
+    tuning.beginBlock();
+    // A master's change reaches the sounding note at the block's start when
+    // the user chose to follow it while notes are held.
+    if (tuning.followsWhileHeld() && controls.noteKey != 0)
+        controls.pitchTarget = tunedPitch(controls.noteKey, controls.noteChannel);
     if (!buffers.ready()) {
         if (into == Voice::Into::kReplace)
             clearOutputs(outputs, 0, n);
@@ -113,8 +118,10 @@ void kestu::endProgramFade()
     voice.cancelFadeOut();
     applyProgramValues(fadingToValues);
     if (noteDuringFade.value1 != 0.0f && noteDuringFade.value3 > 0.0f) {
-        noteStack.push(static_cast<int>(noteDuringFade.value1 / 100.0f));
+        noteStack.push(noteDuringFade.key);
         controls.pitchTarget = noteDuringFade.value1;
+        controls.noteKey = noteDuringFade.key;
+        controls.noteChannel = noteDuringFade.channel;
         controls.eventVelocity = noteDuringFade.value2;
         controls.gateLevel = 2.0f;
         controls.idleCounter = 0;
