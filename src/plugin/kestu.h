@@ -116,6 +116,11 @@ public:
     // cancelled dialog) touches no file.
     void exportMidiLearn(const std::string& path) override;
     void importMidiLearn(const std::string& path) override;
+    std::string tuningName() override { return tuning.name(); }
+    TuningChoice tuningChoice() override;
+    std::string loadTuningFile(const std::string& path) override;
+    void resetTuning() override { tuning.reset(); }
+    void followMtsEsp(bool whileHeld) override { tuning.followMts(whileHeld); }
     bool hostCanResize() override { return canHostDo("sizeWindow"); }
     bool resizeWindow(int width, int height) override { return sizeWindow(width, height); }
 

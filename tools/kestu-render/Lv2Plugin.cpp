@@ -461,8 +461,11 @@ std::vector<std::uint8_t> Lv2Plugin::saveStateBytes()
 
 void Lv2Plugin::loadStateBytes(const std::vector<std::uint8_t>& bytes)
 {
+    // The property the plug-in keeps its state under, from a save of its own.
+    if (lastStateKey_ == 0)
+        saveStateBytes();
     const auto* state = static_cast<const LV2_State_Interface*>(extensionData(LV2_STATE__interface));
-    if (state == nullptr || lastStateKey_ == 0)
+    if (state == nullptr)
         throw HostError("the plug-in has no state to restore into");
     StoredState stored;
     stored.key = lastStateKey_;
