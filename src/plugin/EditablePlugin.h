@@ -47,7 +47,8 @@ public:
     // keyboard map (.kbm) file, equal temperament, following an MTS-ESP
     // master (whileHeld: sounding notes follow its changes too). A file is
     // taken whole or not at all: the answer is empty when it was taken, else
-    // why not; an empty path (a cancelled dialog) touches nothing.
+    // why not (the line and the fault); an empty path (a cancelled dialog)
+    // touches nothing.
     enum class TuningChoice { kEqual, kScala, kMtsEsp, kMtsEspWhileHeld };
     virtual std::string tuningName() = 0;
     virtual TuningChoice tuningChoice() = 0;

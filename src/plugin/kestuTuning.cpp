@@ -63,7 +63,7 @@ std::string kestu::loadTuningFile(const std::string& path)
         ReadError error;
         const bool taken = extension == "scl" ? tuning.loadScale(text, error) : tuning.loadMap(text, error);
         if (!taken)
-            refusal = fileName(path) + ": " + error.message();
+            refusal = error.message();
     });
     return completed ? refusal : fileName(path) + " could not be read";
 }
