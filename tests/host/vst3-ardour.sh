@@ -6,6 +6,8 @@
 #                                         and compared sample by sample
 #   vst3-ardour.sh state  BUNDLE          two settings saved with a session
 #                                         come back from the plug-in's chunk
+#   vst3-ardour.sh tuned  BUNDLE          a session whose state holds a tuning
+#                                         reopens and saves the very same state
 # Each run works in a scratch home of its own. Exit code 77: Ardour is not
 # installed, or a sanitizer runtime keeps it from running.
 set -eu
@@ -98,6 +100,30 @@ state)
     grep "^restored" "$scratch/load.log"
     grep -q "^restored 30 0.250000" "$scratch/load.log" && grep -q "^restored 1 0.800000" "$scratch/load.log" \
         || { echo "the settings did not come back" >&2; exit 1; } ;;
+tuned)
+    for attempt in 1 2 3; do
+        rm -rf "$scratch/session"
+        KESTU_STEP=save KESTU_SESSION="$scratch/session" "$luasession" "$here/vst3-ardour-state.lua" \
+            >"$scratch/save.log" 2>&1 </dev/null || true
+        grep -q "^session saved" "$scratch/save.log" && break
+        [ "$attempt" -lt 3 ] || { cat "$scratch/save.log"; echo "no session" >&2; exit 1; }
+    done
+    # The session as a user leaves it after choosing a scale: the plug-in's
+    # state in it carries the 19-tone scale (Ardour keeps VST 3 states as a
+    # preset file: header, component state, chunk list).
+    python3 "$here/vst3-retune-session.py" "$scratch/session/state.ardour" "$here/../tuning/files/edo19.scl" \
+        >"$scratch/tuned.state" || exit 1
+    for attempt in 1 2 3; do
+        KESTU_STEP=resave KESTU_SESSION="$scratch/session" "$luasession" "$here/vst3-ardour-state.lua" \
+            >"$scratch/resave.log" 2>&1 </dev/null || true
+        grep -q "^session saved again" "$scratch/resave.log" && break
+        [ "$attempt" -lt 3 ] || { cat "$scratch/resave.log"; echo "the session did not reopen" >&2; exit 1; }
+    done
+    python3 "$here/vst3-retune-session.py" --state "$scratch/session/state.ardour" >"$scratch/resaved.state" || exit 1
+    cmp "$scratch/tuned.state" "$scratch/resaved.state" \
+        || { echo "the reopened session saved another state" >&2; exit 1; }
+    grep -q "19-tone equal temperament" "$scratch/resaved.state" || { echo "no tuning in the state" >&2; exit 1; }
+    echo "the tuned state came back byte for byte ($(wc -c <"$scratch/resaved.state") bytes)" ;;
 *)
     echo "unknown step $step" >&2
     exit 2 ;;
