@@ -1,13 +1,14 @@
 #!/usr/bin/env python3
-"""Kestu's state inside an Ardour session's VST 3 preset blob.
+"""Kestu's state inside an Ardour session.
 
   vst3-retune-session.py SESSION SCALE.scl   puts the scale into the state
       (a version 2 chunk), writes the session back, prints the new state
   vst3-retune-session.py --state SESSION     prints the state as it is
 
-Ardour keeps a VST 3 plug-in's state as base64 of a preset file: "VST3", a
-version, the class id, the offset of the chunk list, the component state,
-then the list ("List", a count, entries of id, offset and size).
+Ardour keeps a VST 2.x plug-in's chunk as base64 in <chunk program="N">, and
+a VST 3 plug-in's state as base64 of a preset file there: "VST3", a version,
+the class id, the offset of the chunk list, the component state, then the
+list ("List", a count, entries of id, offset and size).
 """
 import base64
 import re
@@ -16,13 +17,15 @@ import sys
 
 
 def blob(session_text):
-    found = re.search(r"<chunk>([^<]*)</chunk>", session_text)
+    found = re.search(r"<chunk[^>]*>([^<]*)</chunk>", session_text)
     if not found:
         sys.exit("no VST 3 chunk in the session")
     return found, base64.b64decode(found.group(1))
 
 
 def entries(data):
+    if data[:4] == b"KsSt":
+        return [(b"Comp", data)]
     (list_at,) = struct.unpack_from("<q", data, 40)
     if data[:4] != b"VST3" or data[list_at:list_at + 4] != b"List":
         sys.exit("not a VST 3 preset blob")
@@ -66,7 +69,7 @@ def main():
     text = open(path).read()
     found, data = blob(text)
     parts = [(ident, tuned(payload, scale) if ident == b"Comp" else payload) for ident, payload in entries(data)]
-    new = build(data, parts)
+    new = parts[0][1] if data[:4] == b"KsSt" else build(data, parts)
     with open(path, "w") as f:
         f.write(text[:found.start(1)] + base64.b64encode(new).decode() + text[found.end(1):])
     sys.stdout.buffer.write(dict(parts)[b"Comp"])
