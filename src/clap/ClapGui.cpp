@@ -28,12 +28,15 @@ bool ClapPlugin::guiCreate(const char* api, bool floating)
     if (guiCreated || !guiApiSupported(api, floating))
         return false;
     guiCreated = true;
+    registerIdleTimer();
     return true;
 }
 
 void ClapPlugin::guiDestroy()
 {
     closeEditorWindow();
+    if (guiCreated)
+        unregisterIdleTimer();
     guiCreated = false;
 }
 

@@ -50,8 +50,6 @@ ClapPlugin::~ClapPlugin()
 {
     // A host may destroy the plug-in with its editor still open.
     guiDestroy();
-    if (timerRegistered && hostTimers != nullptr)
-        hostTimers->unregister_timer(host, idleTimer);
     if (active)
         deactivate();
     if (synth != nullptr)
@@ -83,11 +81,45 @@ bool ClapPlugin::init()
     } catch (...) {
         // Without an editor the host shows its own controls; the synth still plays.
     }
-
-    // Deferred program changes and the editor run on the main thread's idle.
-    if (hostTimers != nullptr && hostTimers->register_timer != nullptr)
-        timerRegistered = hostTimers->register_timer(host, idlePeriodMs, &idleTimer);
+    // The idle timer waits for the editor: inside init the host has not yet
+    // looked up the plug-in's extensions, so it knows of no on_timer to call.
     return true;
+}
+
+// The editor is idled from the host's timer, which lives as long as the editor.
+void ClapPlugin::registerIdleTimer()
+{
+    if (!timerRegistered && hostTimers != nullptr && hostTimers->register_timer != nullptr)
+        timerRegistered = hostTimers->register_timer(host, idlePeriodMs, &idleTimer);
+}
+
+void ClapPlugin::unregisterIdleTimer()
+{
+    if (timerRegistered && hostTimers->unregister_timer != nullptr)
+        hostTimers->unregister_timer(host, idleTimer);
+    timerRegistered = false;
+    idleTimer = CLAP_INVALID_ID;
+}
+
+thread_local const ClapPlugin* ClapPlugin::callingPlugin = nullptr;
+thread_local ClapPlugin::CallOnThisThread ClapPlugin::callingKind = ClapPlugin::CallOnThisThread::none;
+
+ClapPlugin::HostCall::HostCall(const ClapPlugin& plugin, CallOnThisThread kind)
+    : previousPlugin(callingPlugin), previousKind(callingKind)
+{
+    callingPlugin = &plugin;
+    callingKind = kind;
+}
+
+ClapPlugin::HostCall::~HostCall()
+{
+    callingPlugin = previousPlugin;
+    callingKind = previousKind;
+}
+
+ClapPlugin::CallOnThisThread ClapPlugin::callOnThisThread() const
+{
+    return callingPlugin == this ? callingKind : CallOnThisThread::none;
 }
 
 bool ClapPlugin::activate(double sampleRate, std::uint32_t, std::uint32_t maxFrames)
@@ -116,24 +148,22 @@ void ClapPlugin::deactivate()
 bool ClapPlugin::startProcessing()
 {
     KESTU_CLAP_AUDIO_THREAD();
+    HostCall call(*this, CallOnThisThread::audioThread);
     synth->startProcess();
-    processing.store(true);
     return true;
 }
 
 void ClapPlugin::stopProcessing()
 {
     KESTU_CLAP_AUDIO_THREAD();
+    HostCall call(*this, CallOnThisThread::audioThread);
     synth->stopProcess();
-    processing.store(false);
-    // Edits reported during the last block may have missed it: a flush hands them on.
-    if (hostParams != nullptr && hostParams->request_flush != nullptr)
-        hostParams->request_flush(host);
 }
 
 void ClapPlugin::reset()
 {
     KESTU_CLAP_AUDIO_THREAD();
+    HostCall call(*this, CallOnThisThread::audioThread);
     synth->resetVoice();
 }
 
@@ -146,6 +176,8 @@ void ClapPlugin::onMainThread()
         hostParams->rescan(host, CLAP_PARAM_RESCAN_VALUES);
     if (stateChanged.exchange(false) && hostState != nullptr)
         hostState->mark_dirty(host);
+    if (flushWanted.exchange(false) && hostParams != nullptr && hostParams->request_flush != nullptr)
+        hostParams->request_flush(host);
 }
 
 void ClapPlugin::onTimer(clap_id timer)
@@ -234,10 +266,21 @@ void ClapPlugin::queueEdit(HostEditQueue::Kind kind, vst::VstInt32 index, float 
     if (index < 0 || static_cast<unsigned>(index) >= clapparams::count)
         return;
     edits.push({kind, static_cast<std::uint32_t>(index), value});
-    // While processing, the next block hands the edit over; otherwise the
-    // host is asked for a flush.
-    if (!processing.load(std::memory_order_relaxed) && hostParams != nullptr && hostParams->request_flush != nullptr)
-        hostParams->request_flush(host);
+    // The host is asked for a flush, which a processing host answers with its
+    // next block, unless this very process or flush hands the edit on. The
+    // audio thread may not ask: its request goes by the main thread.
+    switch (callOnThisThread()) {
+    case CallOnThisThread::handsEditsOn:
+        break;
+    case CallOnThisThread::audioThread:
+        flushWanted.store(true);
+        host->request_callback(host);
+        break;
+    case CallOnThisThread::none:
+        if (hostParams != nullptr && hostParams->request_flush != nullptr)
+            hostParams->request_flush(host);
+        break;
+    }
 }
 
 void ClapPlugin::sendEdits(const clap_output_events_t* out)

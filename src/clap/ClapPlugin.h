@@ -87,6 +87,27 @@ private:
     bool isMainThread() const;
     bool isAudioThread() const;
     void closeEditorWindow();
+    void registerIdleTimer();
+    void unregisterIdleTimer();
+
+    // What the host is doing with this plug-in on the calling thread: an
+    // edit made inside process or flush leaves with that call; one made
+    // inside another audio-thread call cannot ask for a flush from there.
+    enum class CallOnThisThread : std::uint8_t { none, audioThread, handsEditsOn };
+    class HostCall {
+    public:
+        HostCall(const ClapPlugin& plugin, CallOnThisThread kind);
+        ~HostCall();
+        HostCall(const HostCall&) = delete;
+        HostCall& operator=(const HostCall&) = delete;
+
+    private:
+        const ClapPlugin* previousPlugin;
+        CallOnThisThread previousKind;
+    };
+    CallOnThisThread callOnThisThread() const;
+    static thread_local const ClapPlugin* callingPlugin;
+    static thread_local CallOnThisThread callingKind;
 
     clap_plugin_t plugin{};
     const clap_host_t* host;
@@ -102,7 +123,6 @@ private:
     std::vector<char> loadedState;
 
     bool active = false;
-    std::atomic<bool> processing{false};
     bool guiCreated = false;
     bool editorOpen = false;
     bool timerRegistered = false;
@@ -111,6 +131,7 @@ private:
     // Raised on any thread, acted on in onMainThread.
     std::atomic<bool> rescanWanted{false};
     std::atomic<bool> stateChanged{false};
+    std::atomic<bool> flushWanted{false};
 };
 
 // Asserts a CLAP thread rule in debug builds, where the host can tell.

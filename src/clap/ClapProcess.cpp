@@ -44,6 +44,7 @@ clap_process_status ClapPlugin::process(const clap_process_t& process)
         process.audio_outputs[0].data32[0] == nullptr || process.audio_outputs[0].data32[1] == nullptr)
         return CLAP_PROCESS_ERROR;
 
+    HostCall call(*this, CallOnThisThread::handsEditsOn);
     float* outputs[2] = {process.audio_outputs[0].data32[0], process.audio_outputs[0].data32[1]};
     applyEvents(process.in_events, outputs, process.frames_count);
     sendEdits(process.out_events);
@@ -52,6 +53,7 @@ clap_process_status ClapPlugin::process(const clap_process_t& process)
 
 void ClapPlugin::flush(const clap_input_events_t* in, const clap_output_events_t* out)
 {
+    HostCall call(*this, CallOnThisThread::handsEditsOn);
     applyEvents(in, nullptr, 0);
     // Notes and controllers without a block to play them in are dropped;
     // parameters and program changes need no block.
