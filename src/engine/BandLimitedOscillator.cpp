@@ -303,37 +303,37 @@ void BandLimitedOscillator::updateCoefficients(int32_t index, float fraction)
 static_assert(BandLimitedOscillator::kChunk % kWide == 0);
 
 // Coefficients of every sample of the chunk. They depend on the rounded cent
-// alone, so computing them for each sample equals recomputing them on every
-// index change; a chunk that stays on the cached index skips the work.
+// (and a retuned note's fraction) alone, so computing them for each sample
+// equals recomputing them on every change; a chunk that stays on the cached
+// ones skips the work. Without a fraction (Tuned false) this is the plain
+// one-cent table, every operation as it always was.
+template <bool Tuned>
 [[gnu::always_inline]] inline void BandLimitedOscillator::prepareChunk(const float* pitch, const float* fractionIn, int n,
                                                                           float* increment, float* order, float* scale,
                                                                           int32_t* above)
 {
     const int padded = (n + kWide - 1) / kWide * kWide;
     alignas(32) float cents[kChunk];
-    alignas(32) float fraction[kChunk];
+    alignas(32) float fraction[Tuned ? kChunk : 1];
     for (int i = 0; i < n; ++i)
         cents[i] = pitch[i] + transpose + fineTune;
     // The whole cent is rounded from the pitch less its fraction, so a
     // retuned note (and its vibrato, bend and glide) moves on a grid of whole
-    // cents shifted by the fraction. Without one, subtracting nothing leaves
-    // every pitch as it was.
+    // cents shifted by the fraction.
     bool fractionChanged = false;
-    if (fractionIn != nullptr) {
+    if constexpr (Tuned) {
         for (int i = 0; i < n; ++i) {
             fraction[i] = fractionIn[i];
             cents[i] = cents[i] - fraction[i];
             fractionChanged |= fraction[i] != cachedFraction;
         }
+        for (int i = n; i < padded; ++i)
+            fraction[i] = fraction[n - 1];
     } else {
-        for (int i = 0; i < n; ++i)
-            fraction[i] = 0.0f;
-        fractionChanged = cachedFraction != 0.0f;
+        (void)fractionIn;
     }
-    for (int i = n; i < padded; ++i) {
+    for (int i = n; i < padded; ++i)
         cents[i] = cents[n - 1];
-        fraction[i] = fraction[n - 1];
-    }
 
     alignas(32) int32_t index[kChunk];
     for (int i = 0; i < padded; i += kWide) {
@@ -365,8 +365,12 @@ static_assert(BandLimitedOscillator::kChunk % kWide == 0);
     const float limit = kHarmonicLimit * rate;
     for (int i = 0; i < padded; i += kWide) {
         Floats8 f;
-        for (int l = 0; l < kWide; ++l)
-            f[l] = frequencyOf(index[i + l], fraction[i + l]);
+        for (int l = 0; l < kWide; ++l) {
+            if constexpr (Tuned)
+                f[l] = frequencyOf(index[i + l], fraction[i + l]);
+            else
+                f[l] = pitchTable[index[i + l]];
+        }
         Floats8 h = floorPositive(limit / f);
         const Ints8 beyond = h < 1.0f;
         f = beyond ? limit : f;
@@ -379,7 +383,10 @@ static_assert(BandLimitedOscillator::kChunk % kWide == 0);
         store(above + i, beyond & 1);
     }
     // The fields describe the last sample's index, as if updated sample by sample.
-    updateCoefficients(index[n - 1], fraction[n - 1]);
+    if constexpr (Tuned)
+        updateCoefficients(index[n - 1], fraction[n - 1]);
+    else
+        updateCoefficients(index[n - 1], 0.0f);
 }
 
 // The block as a software pipeline over steps of kStep samples: each step
@@ -388,7 +395,7 @@ static_assert(BandLimitedOscillator::kChunk % kWide == 0);
 // independent, so the core overlaps the two serial chains with the kernels'
 // long latency instead of waiting out each pass in turn; every sample still
 // sees the same operations in the same order.
-template <bool Pulse, bool Avx2>
+template <bool Pulse, bool Avx2, bool Tuned>
 [[gnu::always_inline]] inline void BandLimitedOscillator::render(const float* pitch, const float* pulseOffset,
                                                                  const float* fraction, float* out, int n)
 {
@@ -411,7 +418,8 @@ template <bool Pulse, bool Avx2>
         const int at = first & (Ring::kSize - 1);
         if ((first & (kChunk - 1)) == 0) {
             const int length = std::min(kChunk, n - first);
-            prepareChunk(pitch + first, fraction != nullptr ? fraction + first : nullptr, length, r.increment + at, r.order + at, r.scale + at, r.above + at);
+            prepareChunk<Tuned>(pitch + first, Tuned ? fraction + first : nullptr, length, r.increment + at,
+                                r.order + at, r.scale + at, r.above + at);
             if constexpr (Pulse) {
                 for (int i = 0; i < length; ++i)
                     r.width[at + i] =
@@ -518,10 +526,22 @@ template <bool Avx2>
     }
     if (phase > kPi)
         phase = phase - kTwoPi;
-    if (shape == kSaw)
-        render<false, Avx2>(inputs[0], inputs[1], fraction, out, n);
-    else
-        render<true, Avx2>(inputs[0], inputs[1], fraction, out, n);
+    // Back on whole cents after a retuned note: the cached coefficients
+    // belong to its fraction, so the next chunk recomputes them.
+    if (fraction == nullptr && cachedFraction != 0.0f) {
+        cachedIndex = -1;
+        cachedFraction = 0.0f;
+    }
+    if (fraction != nullptr) {
+        if (shape == kSaw)
+            render<false, Avx2, true>(inputs[0], inputs[1], fraction, out, n);
+        else
+            render<true, Avx2, true>(inputs[0], inputs[1], fraction, out, n);
+    } else if (shape == kSaw) {
+        render<false, Avx2, false>(inputs[0], inputs[1], nullptr, out, n);
+    } else {
+        render<true, Avx2, false>(inputs[0], inputs[1], nullptr, out, n);
+    }
 }
 
 // Flattened, so the kernels for AVX2 (and the vector passes around them, eight

@@ -35,6 +35,7 @@ public:
     /// transpose in semitones; fine tune in cents; pulse width 0..1.
     void set(int selector, float value);
     void process(const float* const* inputs, float* const* outputs, int n);
+    // A null fraction, or one of zero throughout, plays the whole cents.
     void process(const float* const* inputs, float* const* outputs, int n, const float* fraction);
 
     /// The AVX2 kernels are used where the processor has them. Tests turn
@@ -53,8 +54,9 @@ private:
     void processGeneric(const float* const* inputs, float* const* outputs, int n, const float* fraction);
     template <bool Avx2>
     void processWith(const float* const* inputs, float* const* outputs, int n, const float* fraction);
-    template <bool Pulse, bool Avx2>
+    template <bool Pulse, bool Avx2, bool Tuned>
     void render(const float* pitch, const float* pulseOffset, const float* fraction, float* out, int n);
+    template <bool Tuned>
     void prepareChunk(const float* pitch, const float* fraction, int n, float* increment, float* order, float* scale,
                       int32_t* above);
     void updateCoefficients(int32_t index, float fraction);

@@ -8,6 +8,7 @@ void ControlRenderer::renderControls(const ControlEventList& events, std::size_t
                                      int offsetBase)
 {
     int start = 0;
+    fractionRendered = false;
     for (std::size_t i = first; i < last; ++i) {
         const ControlEvent& event = events[i];
         // Offsets are relative to the host block; this call may cover only a
@@ -83,6 +84,7 @@ void ControlRenderer::fillControls(int start, int end, const ControlBuffers& buf
     modWheelState = wheel;
     if (buffers.pitchFraction != nullptr)
         std::fill(buffers.pitchFraction + start, buffers.pitchFraction + end, fraction);
+    fractionRendered |= fraction != 0.0f;
 }
 
 float ControlRenderer::velocityFactor(const VelocitySettings& settings) const

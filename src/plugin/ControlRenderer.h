@@ -57,8 +57,12 @@ public:
     std::int32_t idleCounting = 0;
 
     bool isIdle() const { return idleCounter > idleThreshold; }
+    // Whether the last renderControls wrote a fraction other than zero: in
+    // equal temperament never, and the oscillators then need not read it.
+    bool renderedFraction() const { return fractionRendered; }
 
 private:
+    bool fractionRendered = false;
     void fillControls(int start, int end, const ControlBuffers& buffers, const VelocitySettings& settings);
     void applyControlEvent(const ControlEvent& event);
     float velocityFactor(const VelocitySettings& settings) const;

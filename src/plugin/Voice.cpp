@@ -82,7 +82,8 @@ void Voice::render(const Sources& sources, float* left, float* right, int n, Int
     }
     for (int i = 0; i < 3; ++i)
         if (sources.oscillatorOn[i])
-            oscillator[i].process(oscillatorWiring[i].inputs, oscillatorWiring[i].outputs, n, pitchFraction);
+            oscillator[i].process(oscillatorWiring[i].inputs, oscillatorWiring[i].outputs, n,
+                                  sources.retuned ? pitchFraction : nullptr);
     if (sources.noiseOn)
         noise.process(noiseWiring.inputs, noiseWiring.outputs, n);
     mixer.process(mixerWiring.inputs, mixerWiring.outputs, n);

@@ -23,6 +23,8 @@ public:
     struct Sources {
         bool oscillatorOn[3] = {};
         bool noiseOn = false;
+        // The note lies off the whole cents (a tuning): the oscillators read its fraction.
+        bool retuned = false;
     };
 
     // Points every module's inputs and outputs at the buffers; again after

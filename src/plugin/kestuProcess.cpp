@@ -105,6 +105,7 @@ void kestu::processChunk(float** outputs, int offset, int n, std::size_t firstEv
     for (int i = 0; i < 3; ++i)
         sources.oscillatorOn[i] = engineParams.get(ofOscillator(kOsc1On, i)) == 1.0f;
     sources.noiseOn = engineParams.get(kNoiseOn) == 1.0f;
+    sources.retuned = controls.renderedFraction();
     float* left = outputs != nullptr && outputs[0] != nullptr ? outputs[0] + offset : nullptr;
     float* right = outputs != nullptr && outputs[1] != nullptr ? outputs[1] + offset : nullptr;
     voice.render(sources, left, right, n, into);
