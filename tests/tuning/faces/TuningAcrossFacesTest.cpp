@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <optional>
 #include <string>
@@ -159,3 +161,34 @@ INSTANTIATE_TEST_SUITE_P(
                     Tuned{"PentatonicWithUnmappedKeys", {"--scl", "pentatonic.scl", "--kbm", "pentatonic-gaps.kbm"},
                           pentatonicWithGaps}),
     [](const testing::TestParamInfo<Tuned>& info) { return std::string(info.param.name); });
+
+// A file kestu-render refuses stops the render before it starts: the usage
+// exit code, the file, the line and the fault, and no WAV file.
+TEST(TuningFilesOnTheCommandLine, ARefusedFileIsNamedWithItsLineAndFault)
+{
+    renderrun::Scratch scratch;
+    const std::string midi = scratch.write("keys.mid", everyKey());
+    const std::string scale = scratch.path("short.scl");
+    std::ofstream(scale) << "! short\nshort\n3\n100.0\n200.0\n";
+    const std::string map = scratch.path("bad.kbm");
+    std::ofstream(map) << "12\n0\n127\n60\n69\n-440.0\n12\n";
+    const std::string wide = scratch.path("wide.kbm");
+    std::ofstream(wide) << "0\n0\n127\n60\n69\n440.0\n13\n";
+    const struct {
+        std::vector<std::string> files;
+        std::string message;
+    } cases[] = {
+        {{"--scl", scale}, scale + ": line 3: the scale has 2 of its 3 notes"},
+        {{"--scl", file("just5.scl"), "--kbm", map}, map + ": line 6: \"-440.0\" is not a frequency in Hz"},
+        {{"--kbm", wide}, wide + ": line 7: the octave degree 13 is beyond the scale's 12 notes"},
+        {{"--scl", scratch.path("missing.scl")}, "--scl: cannot read " + scratch.path("missing.scl")},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args = {KESTU_VST2_PATH, midi, "-o", scratch.path("out.wav"), "-q"};
+        args.insert(args.end(), c.files.begin(), c.files.end());
+        const renderrun::Result r = renderrun::run(scratch, args);
+        EXPECT_EQ(r.code, 2) << r.err;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+        EXPECT_FALSE(std::filesystem::exists(scratch.path("out.wav")));
+    }
+}
