@@ -73,6 +73,8 @@ bool Tuning::restore(const TuningState& state, ReadError& error)
 bool Tuning::loadScale(const std::string& text, ReadError& error)
 {
     TuningState next = this->state();
+    if (next.source != TuningState::Source::kScala)
+        next = TuningState{};
     next.source = TuningState::Source::kScala;
     next.scaleText = text;
     // A map chosen with another scale may not fit this one; then the scale
