@@ -14,6 +14,13 @@ struct ControlEvent {
     std::int32_t channel = 0;     // note: its MIDI channel, 0..15
 };
 
+// All notes off or all sound off: the voice stops at once, when the block's
+// MIDI is taken in; the event marks where it came.
+inline bool endsAllNotes(const ControlEvent& event)
+{
+    return event.status == 0xB0 && (event.value1 == 120.0f || event.value1 == 123.0f);
+}
+
 // The block's events in arrival order. Clearing keeps the storage, so a host
 // sending the same amount of MIDI every block never makes the audio thread
 // allocate after the first blocks.

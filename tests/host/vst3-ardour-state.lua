@@ -51,5 +51,6 @@ else
 			end
 		end
 	end
+	print ("all restored")
 	close_session ()
 end
