@@ -21,6 +21,8 @@ struct ControlEvent {
     float velocity = 0.0f; // note: 0..1, a release carrying the latched one
     float wheel = 0.0f;    // wheel: 0..1
     float bend = 0.0f;     // bend: -1..+1
+    std::int32_t key = 0;     // note: the key whose pitch `pitch` is
+    std::int32_t channel = 0; // note: its MIDI channel, 0..15
 
     bool isNote() const { return kind == Kind::noteOn || kind == Kind::noteOff; }
 };

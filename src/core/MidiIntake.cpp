@@ -2,6 +2,7 @@
 
 #include "core/LearnMap.h"
 #include "midilearn/MidiLearnMap.h"
+#include "tuning/Tuning.h"
 
 #include <algorithm>
 
@@ -32,8 +33,9 @@ struct LearnedValues {
 
 } // namespace
 
-MidiIntake::MidiIntake(ControlRenderer& controls, ControlEventList& events, Listener& listener)
-    : controls(controls), controlEvents(events), listener(listener)
+MidiIntake::MidiIntake(ControlRenderer& controls, ControlEventList& events, const Tuning& tuning,
+                       Listener& listener)
+    : controls(controls), controlEvents(events), tuning(tuning), listener(listener)
 {
     std::fill(std::begin(pendingControllerValues), std::end(pendingControllerValues), -1.0f);
 }
@@ -55,21 +57,27 @@ void MidiIntake::take(std::int32_t deltaFrames, const std::uint8_t (&bytes)[3])
     if (status < 0x80)
         return;
     const int kind = status & 0xF0;
+    const int channel = status & 0x0F;
     const int n = bytes[1] & 0x7F;
     const int v = bytes[2] & 0x7F;
 
     ControlEvent control;
     control.deltaFrames = offset;
+    control.channel = channel;
     using Gate = ControlEvent::Gate;
 
     switch (kind) {
     case 0x90:
         control.kind = ControlEvent::Kind::noteOn;
         if (v > 0) {
+            // A key the tuning leaves out plays nothing, and is not held.
+            if (!tuning.plays(n, channel))
+                break;
             noteStack.push(n);
             controls.idleCounter = 0;
             controls.idleCounting = 0;
-            control.pitch = static_cast<float>(n * 100);
+            control.key = n;
+            control.pitch = listener.tunedPitch(n, channel);
             control.velocity = midiValue(v);
             control.gate = Gate::started;
             controlEvents.append(control);
@@ -77,6 +85,9 @@ void MidiIntake::take(std::int32_t deltaFrames, const std::uint8_t (&bytes)[3])
         }
         [[fallthrough]];
     case 0x80: {
+        // The release of a key that never sounded changes nothing.
+        if (!noteStack.isHeld(n) && !tuning.plays(n, channel))
+            break;
         if (kind == 0x80)
             control.kind = ControlEvent::Kind::noteOff;
         // The top key leaving starts the key below it; any other only holds.
@@ -85,14 +96,15 @@ void MidiIntake::take(std::int32_t deltaFrames, const std::uint8_t (&bytes)[3])
         noteStack.remove(n);
         controls.idleCounter = 0;
         if (noteStack.top != 0) {
-            control.pitch = static_cast<float>(noteStack.top * 100);
+            control.key = noteStack.top;
             control.gate = below;
             controls.idleCounting = 0;
         } else {
-            control.pitch = static_cast<float>(noteStack.lastReleased * 100);
+            control.key = noteStack.lastReleased;
             control.gate = Gate::closed;
             controls.idleCounting = 1;
         }
+        control.pitch = listener.tunedPitch(control.key, channel);
         controlEvents.append(control);
         break;
     }

@@ -4,6 +4,8 @@
 #include "core/ControlRenderer.h"
 #include "core/NoteStack.h"
 
+class Tuning;
+
 #include <cstdint>
 
 // The MIDI intake: a stretch's MIDI messages, in arrival order, become
@@ -18,9 +20,11 @@ public:
         virtual void midiProgramChange(int program) = 0;
         // A learned controller moved its parameter, as a user's edit would.
         virtual void learnedValue(int parameter, float value) = 0;
+        // The key's pitch in cents under the tuning (key 0 stays 0).
+        virtual float tunedPitch(int key, int channel) const = 0;
     };
 
-    MidiIntake(ControlRenderer& controls, ControlEventList& events, Listener& listener);
+    MidiIntake(ControlRenderer& controls, ControlEventList& events, const Tuning& tuning, Listener& listener);
 
     // A stretch begins: its control events are the intake's from here on.
     void beginStretch();
@@ -39,6 +43,7 @@ public:
 private:
     ControlRenderer& controls;
     ControlEventList& controlEvents;
+    const Tuning& tuning;
     Listener& listener;
     NoteStack noteStack;
     float pendingControllerValues[128] = {};

@@ -273,6 +273,7 @@ void Synth::resetVoice()
 {
     intake.heldKeys().clear();
     controls.pitchTarget = 0.0f;
+    controls.noteKey = 0;
     controls.idleCounter = idleStartValue();
     controls.idleCounting = 0;
     controls.gateLevel = 0.0f;

@@ -17,6 +17,7 @@
 #include "programs/ParameterTable.h"
 #include "programs/ProgramBank.h"
 #include "settings/SettingsStore.h"
+#include "tuning/Tuning.h"
 
 #include <atomic>
 #include <thread>
@@ -149,6 +150,11 @@ public:
     void forgetParameter(int index) override;
     void exportMidiLearn(const std::string& path) override;
     void importMidiLearn(const std::string& path) override;
+    std::string tuningName() override;
+    TuningChoice tuningChoice() override;
+    std::string loadTuningFile(const std::string& path) override;
+    void resetTuning() override;
+    void followMtsEsp(bool whileHeld) override;
     const SettingsStore& settingsStore() const override;
     void setProgramDisplay(ProgramDisplay* display) override;
     bool hostCanResize() override;
@@ -236,6 +242,7 @@ protected:
     // controller's value is a user's edit.
     void midiProgramChange(int program) override;
     void learnedValue(int parameter, float value) override;
+    float tunedPitch(int key, int channel) const override;
     // The stretch [offset, offset + n) of the block, added into the outputs
     // or written over them.
     void renderStretch(float* const* outputs, int offset, int n, Output mode);
@@ -280,6 +287,9 @@ protected:
     float inverseSampleRate = 1.0f / 44100.0f;
     int blockSize = 256;
 
+    // Which pitch each key plays; note-on asks it.
+    Tuning tuning;
+
     // The values as the engine last took them on; the block driver reads
     // its switches and modes.
     EngineParams engineParams;
@@ -289,7 +299,7 @@ protected:
     Voice voice;
 
     float velocityCurveTable[128] = {};
-    MidiIntake intake{controls, controlEvents, *this};
+    MidiIntake intake{controls, controlEvents, tuning, *this};
     int stretchFrom = 0;
     std::atomic<bool> ignoreEvents{false};
     LearnCommands learn;

@@ -96,6 +96,7 @@ void Synth::beginStretch()
     // What the other threads handed over comes before this stretch's MIDI.
     engineThread.store(std::this_thread::get_id(), std::memory_order_release);
     drainInbox();
+    tuning.beginBlock();
     intake.beginStretch();
 }
 
@@ -146,6 +147,11 @@ void Synth::render(float** outputs, int n, Voice::Into into)
     const DenormalsFlushed denormalsFlushed;
     engineThread.store(std::this_thread::get_id(), std::memory_order_release);
     drainInbox();
+    tuning.beginBlock();
+    // A master's change reaches the sounding note at the block's start when
+    // the user chose to follow it while notes are held.
+    if (tuning.followsWhileHeld() && controls.noteKey != 0)
+        controls.pitchTarget = tunedPitch(controls.noteKey, controls.noteChannel);
     if (!buffers.ready()) {
         if (into == Voice::Into::kReplace)
             clearOutputs(outputs, 0, n);
@@ -212,6 +218,7 @@ void Synth::processChunk(float** outputs, int offset, int n, std::size_t firstEv
     for (int i = 0; i < 3; ++i)
         sources.oscillatorOn[i] = engineParams.get(ofOscillator(kOsc1On, i)) == 1.0f;
     sources.noiseOn = engineParams.get(kNoiseOn) == 1.0f;
+    sources.retuned = controls.renderedFraction();
     float* left = outputs != nullptr && outputs[0] != nullptr ? outputs[0] + offset : nullptr;
     float* right = outputs != nullptr && outputs[1] != nullptr ? outputs[1] + offset : nullptr;
     voice.render(sources, left, right, n, into);
@@ -225,8 +232,10 @@ void Synth::endProgramFade()
     voice.cancelFadeOut();
     applyProgramValues(fadingToValues);
     if (noteDuringFade.pitch != 0.0f && noteDuringFade.gate != ControlEvent::Gate::closed) {
-        intake.heldKeys().push(static_cast<int>(noteDuringFade.pitch / 100.0f));
+        intake.heldKeys().push(noteDuringFade.key);
         controls.pitchTarget = noteDuringFade.pitch;
+        controls.noteKey = noteDuringFade.key;
+        controls.noteChannel = noteDuringFade.channel;
         controls.eventVelocity = noteDuringFade.velocity;
         controls.gateLevel = 2.0f;
         controls.idleCounter = 0;

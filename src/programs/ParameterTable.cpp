@@ -101,17 +101,13 @@ constexpr bool sameText(const char* a, const char* b)
 }
 
 // Every switch has its rule and every menu its entries; nothing else has either.
-// GCC's address sanitizer gives globals guard zones that leave a menu's
-// address no constant to compare with null; the other builds check it.
-#ifndef __SANITIZE_ADDRESS__
 static_assert([] {
     for (const ParameterInfo& info : table)
         if ((info.kind == K::toggle) != (info.switchRule != S::none) ||
-            (info.kind == K::choice) != (info.menu != nullptr))
+            (info.kind == K::choice) != (info.menu->count > 0))
             return false;
     return true;
 }());
-#endif
 
 // The names in code are the table's: a shift in one of them would move
 // every parameter after it.

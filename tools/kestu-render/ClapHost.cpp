@@ -1,5 +1,7 @@
 #include "ClapHost.h"
 
+#include <algorithm>
+
 #include <clap/ext/audio-ports.h>
 #include <clap/ext/state.h>
 #include <clap/ext/timer-support.h>
@@ -208,58 +210,6 @@ bool ClapHost::setParameterAt(int frame, int index, float value)
     return true;
 }
 
-namespace {
-
-struct OutputStream {
-    clap_ostream_t stream{};
-    std::vector<std::uint8_t> bytes;
-    OutputStream()
-    {
-        stream.ctx = this;
-        stream.write = [](const clap_ostream_t* s, const void* buffer, std::uint64_t size) -> std::int64_t {
-            auto& bytes = static_cast<OutputStream*>(s->ctx)->bytes;
-            const auto* first = static_cast<const std::uint8_t*>(buffer);
-            bytes.insert(bytes.end(), first, first + size);
-            return static_cast<std::int64_t>(size);
-        };
-    }
-};
-
-struct InputStream {
-    clap_istream_t stream{};
-    const std::vector<std::uint8_t>& bytes;
-    std::size_t position = 0;
-    explicit InputStream(const std::vector<std::uint8_t>& bytes) : bytes(bytes)
-    {
-        stream.ctx = this;
-        stream.read = [](const clap_istream_t* s, void* buffer, std::uint64_t size) -> std::int64_t {
-            auto& self = *static_cast<InputStream*>(s->ctx);
-            const std::size_t step = std::min<std::size_t>(size, self.bytes.size() - self.position);
-            std::memcpy(buffer, self.bytes.data() + self.position, step);
-            self.position += step;
-            return static_cast<std::int64_t>(step);
-        };
-    }
-};
-
-} // namespace
-
-bool ClapHost::saveState(std::vector<std::uint8_t>& bytes)
-{
-    const auto* state = static_cast<const clap_plugin_state_t*>(plugin_->get_extension(plugin_, CLAP_EXT_STATE));
-    OutputStream out;
-    if (state == nullptr || !state->save(plugin_, &out.stream))
-        return false;
-    bytes = std::move(out.bytes);
-    return true;
-}
-
-bool ClapHost::loadState(const std::vector<std::uint8_t>& bytes)
-{
-    const auto* state = static_cast<const clap_plugin_state_t*>(plugin_->get_extension(plugin_, CLAP_EXT_STATE));
-    InputStream in(bytes);
-    return state != nullptr && state->load(plugin_, &in.stream);
-}
 
 void ClapHost::flush()
 {
@@ -365,4 +315,51 @@ void ClapHost::process(int frames)
     timedParameters_.clear();
 }
 
+namespace {
+
+// The streams a host saves a state into and loads it from, over memory.
+struct StateBuffer {
+    std::vector<std::uint8_t> bytes;
+    std::size_t read = 0;
+};
+
+std::int64_t writeState(const clap_ostream_t* stream, const void* data, std::uint64_t size)
+{
+    auto* buffer = static_cast<StateBuffer*>(stream->ctx);
+    const auto* bytes = static_cast<const std::uint8_t*>(data);
+    buffer->bytes.insert(buffer->bytes.end(), bytes, bytes + size);
+    return static_cast<std::int64_t>(size);
+}
+
+std::int64_t readState(const clap_istream_t* stream, void* data, std::uint64_t size)
+{
+    auto* buffer = static_cast<StateBuffer*>(stream->ctx);
+    const std::size_t count = std::min<std::size_t>(std::size_t(size), buffer->bytes.size() - buffer->read);
+    std::copy_n(buffer->bytes.begin() + std::ptrdiff_t(buffer->read), count, static_cast<std::uint8_t*>(data));
+    buffer->read += count;
+    return static_cast<std::int64_t>(count);
+}
+
+} // namespace
+
+std::vector<std::uint8_t> ClapHost::saveStateBytes()
+{
+    const auto* state = static_cast<const clap_plugin_state_t*>(plugin_->get_extension(plugin_, CLAP_EXT_STATE));
+    StateBuffer buffer;
+    const clap_ostream_t stream{&buffer, writeState};
+    if (state == nullptr || !state->save(plugin_, &stream))
+        throw HostError("the plug-in gave no state");
+    return buffer.bytes;
+}
+
+void ClapHost::loadStateBytes(const std::vector<std::uint8_t>& bytes)
+{
+    const auto* state = static_cast<const clap_plugin_state_t*>(plugin_->get_extension(plugin_, CLAP_EXT_STATE));
+    StateBuffer buffer{bytes, 0};
+    const clap_istream_t stream{&buffer, readState};
+    if (state == nullptr || !state->load(plugin_, &stream))
+        throw HostError("the plug-in refused the state");
+}
+
 } // namespace render
+

@@ -420,61 +420,81 @@ const void* Lv2Host::extensionData(const char* uri) const
 unsigned Lv2Host::map(const char* uri) { return lilv->idOf(uri); }
 const char* Lv2Host::unmap(unsigned urid) const { return lilv->uriOf(urid); }
 
+
 namespace {
 
-struct StateProperty {
-    unsigned key = 0;
-    unsigned type = 0;
-    std::vector<std::uint8_t> bytes;
+// What the plug-in stored: one property is all a chunk state has.
+struct StoredState {
+    std::uint32_t key = 0;
+    std::uint32_t type = 0;
+    std::uint32_t flags = 0;
+    std::vector<std::uint8_t> value;
     int count = 0;
 };
 
-} // namespace
-
-bool Lv2Host::saveState(std::vector<std::uint8_t>& bytes)
+LV2_State_Status storeProperty(LV2_State_Handle handle, std::uint32_t key, const void* value, std::size_t size,
+                               std::uint32_t type, std::uint32_t flags)
 {
-    const auto* state = static_cast<const LV2_State_Interface*>(extensionData(LV2_STATE__interface));
-    if (state == nullptr)
-        return false;
-    StateProperty property;
-    const auto store = [](LV2_State_Handle handle, std::uint32_t key, const void* value, std::size_t size,
-                          std::uint32_t type, std::uint32_t) -> LV2_State_Status {
-        auto& p = *static_cast<StateProperty*>(handle);
-        if (p.count++ == 0) {
-            p.key = key;
-            p.type = type;
-            const auto* first = static_cast<const std::uint8_t*>(value);
-            p.bytes.assign(first, first + size);
-        }
-        return LV2_STATE_SUCCESS;
-    };
-    if (state->save(handle(), store, &property, LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE, nullptr) !=
-            LV2_STATE_SUCCESS ||
-        property.count != 1)
-        return false;
-    stateKey_ = property.key;
-    stateType_ = property.type;
-    bytes = std::move(property.bytes);
-    return true;
+    auto* stored = static_cast<StoredState*>(handle);
+    ++stored->count;
+    stored->key = key;
+    stored->type = type;
+    stored->flags = flags;
+    const auto* bytes = static_cast<const std::uint8_t*>(value);
+    stored->value.assign(bytes, bytes + size);
+    return LV2_STATE_SUCCESS;
 }
 
-bool Lv2Host::loadState(const std::vector<std::uint8_t>& bytes)
+const void* retrieveProperty(LV2_State_Handle handle, std::uint32_t key, std::size_t* size, std::uint32_t* type,
+                             std::uint32_t* flags)
+{
+    auto* stored = static_cast<StoredState*>(handle);
+    if (key != stored->key)
+        return nullptr;
+    *size = stored->value.size();
+    *type = stored->type;
+    *flags = stored->flags;
+    return stored->value.data();
+}
+
+} // namespace
+
+std::vector<std::uint8_t> Lv2Host::saveStateBytes()
 {
     const auto* state = static_cast<const LV2_State_Interface*>(extensionData(LV2_STATE__interface));
-    if (state == nullptr || stateKey_ == 0)
-        return false;
-    StateProperty property{stateKey_, stateType_, bytes, 1};
-    const auto retrieve = [](LV2_State_Handle handle, std::uint32_t key, std::size_t* size, std::uint32_t* type,
-                             std::uint32_t* flags) -> const void* {
-        auto& p = *static_cast<StateProperty*>(handle);
-        if (key != p.key)
-            return nullptr;
-        *size = p.bytes.size();
-        *type = p.type;
-        *flags = LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE;
-        return p.bytes.data();
-    };
-    return state->restore(handle(), retrieve, &property, 0, nullptr) == LV2_STATE_SUCCESS;
+    StoredState stored;
+    if (state == nullptr || state->save(handle(), storeProperty, &stored, LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE,
+                                        lilv->features) != LV2_STATE_SUCCESS || stored.count != 1)
+        throw HostError("the plug-in gave no state of one chunk");
+    lastStateKey_ = stored.key;
+    lastStateType_ = stored.type;
+    return stored.value;
+}
+
+void Lv2Host::loadStateBytes(const std::vector<std::uint8_t>& bytes)
+{
+    // The property the plug-in keeps its state under, from a save of its own.
+    if (lastStateKey_ == 0)
+        saveStateBytes();
+    const auto* state = static_cast<const LV2_State_Interface*>(extensionData(LV2_STATE__interface));
+    if (state == nullptr)
+        throw HostError("the plug-in has no state to restore into");
+    StoredState stored;
+    stored.key = lastStateKey_;
+    stored.type = lastStateType_;
+    stored.flags = LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE;
+    stored.value = bytes;
+    if (state->restore(handle(), retrieveProperty, &stored, 0, lilv->features) != LV2_STATE_SUCCESS)
+        throw HostError("the plug-in refused the state");
+    // A plug-in may take the control ports of its next cycle as the state's
+    // own (hosts set them with the restore); one empty cycle now, so the
+    // settings made after this reach it as changes.
+    const bool wasRunning = lilv->running;
+    start();
+    process(0);
+    if (!wasRunning)
+        stop();
 }
 
 } // namespace render
+

@@ -10,6 +10,7 @@
 
 #include "PluginHost.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -30,10 +31,6 @@ public:
     // Applies preset `program` as hosts load one: its port values and its state.
     void setProgram(int program) override;
     void setParameter(int index, float value) override;
-    // The one property the plug-in's state interface stores (Kestu's chunk),
-    // and back under the key the last save used.
-    bool saveState(std::vector<std::uint8_t>& bytes) override;
-    bool loadState(const std::vector<std::uint8_t>& bytes) override;
 
     void start() override;
     void stop() override;
@@ -42,6 +39,9 @@ public:
     void processEvents(vst::VstEvents* events) override;
     void process(int frames) override;
     const float* output(int channel) const override;
+    // Through the plug-in's state interface: its one chunk property.
+    std::vector<std::uint8_t> saveStateBytes() override;
+    void loadStateBytes(const std::vector<std::uint8_t>& bytes) override;
 
     // Host-side state, as a session saves it: control values and the
     // plug-in's own state, in Turtle. restoreState is false for text lilv
@@ -65,10 +65,11 @@ public:
     struct Lilv;
 
 private:
-    unsigned stateKey_ = 0;
-    unsigned stateType_ = 0;
 
     std::unique_ptr<Lilv> lilv;
+    // The property saveStateBytes found, for loadStateBytes to hand back.
+    std::uint32_t lastStateKey_ = 0;
+    std::uint32_t lastStateType_ = 0;
 };
 
 } // namespace render

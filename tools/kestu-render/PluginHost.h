@@ -35,10 +35,12 @@ public:
     // (the caller then splits the block there).
     virtual bool setParameterAt(int /*frame*/, int /*index*/, float /*value*/) { return false; }
 
-    // The plug-in's whole state as the format hands it to a host, and back;
-    // false where the plug-in or the format has none.
-    virtual bool saveState(std::vector<std::uint8_t>& /*bytes*/) { return false; }
-    virtual bool loadState(const std::vector<std::uint8_t>& /*bytes*/) { return false; }
+    // The plug-in's own state as a host saves it with a session (the VST 2.x
+    // chunk, the CLAP or VST 3 state stream, the LV2 state's one chunk
+    // property), and handing such bytes back. Both throw HostError when the
+    // plug-in refuses.
+    virtual std::vector<std::uint8_t> saveStateBytes() { throw HostError("this format keeps no state here"); }
+    virtual void loadStateBytes(const std::vector<std::uint8_t>&) { throw HostError("this format keeps no state here"); }
 
     // Activates processing; stop() undoes it.
     virtual void start() = 0;

@@ -165,21 +165,22 @@ void Vst2Host::process(int frames)
     }
 }
 
-bool Vst2Host::saveState(std::vector<std::uint8_t>& bytes)
+// The whole state (not one program), as a host keeps it with a session.
+std::vector<std::uint8_t> Vst2Host::saveStateBytes()
 {
     void* data = nullptr;
-    const auto size = dispatch(vst::effGetChunk, 0, 0, &data);
+    const vst::VstIntPtr size = dispatch(vst::effGetChunk, 0, 0, &data);
     if (size <= 0 || data == nullptr)
-        return false;
-    const auto* first = static_cast<const std::uint8_t*>(data);
-    bytes.assign(first, first + size);
-    return true;
+        throw HostError("the plug-in gave no state");
+    const auto* bytes = static_cast<const std::uint8_t*>(data);
+    return {bytes, bytes + size};
 }
 
-bool Vst2Host::loadState(const std::vector<std::uint8_t>& bytes)
+void Vst2Host::loadStateBytes(const std::vector<std::uint8_t>& bytes)
 {
     std::vector<std::uint8_t> copy = bytes;
-    return !copy.empty() && dispatch(vst::effSetChunk, 0, static_cast<vst::VstIntPtr>(copy.size()), copy.data()) == 1;
+    if (dispatch(vst::effSetChunk, 0, vst::VstIntPtr(copy.size()), copy.data()) != 1)
+        throw HostError("the plug-in refused the state");
 }
 
 } // namespace render

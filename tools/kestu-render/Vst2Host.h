@@ -29,9 +29,6 @@ public:
     void setProgram(int program) override;
     void setParameter(int index, float value) override;
     float parameter(int index) const { return effect_->getParameter(effect_, index); }
-    // The plug-in's chunk of everything (effGetChunk, effSetChunk).
-    bool saveState(std::vector<std::uint8_t>& bytes) override;
-    bool loadState(const std::vector<std::uint8_t>& bytes) override;
 
     // effMainsChanged on and effStartProcess; stop() undoes it.
     void start() override;
@@ -45,6 +42,8 @@ public:
     // Renders `frames` (at most the block size) into the plug-in's outputs.
     void process(int frames) override;
     const float* output(int channel) const override { return outputs_[std::size_t(channel)].data(); }
+    std::vector<std::uint8_t> saveStateBytes() override;
+    void loadStateBytes(const std::vector<std::uint8_t>& bytes) override;
 
 private:
     vst::VstIntPtr dispatch(vst::VstInt32 opcode, vst::VstInt32 index = 0, vst::VstIntPtr value = 0,

@@ -39,6 +39,18 @@ public:
     void processEvents(vst::VstEvents* events) override;
     void process(int frames) override;
     const float* output(int channel) const override { return outputs_[std::size_t(channel)].data(); }
+    std::vector<std::uint8_t> saveStateBytes() override
+    {
+        std::vector<std::uint8_t> bytes;
+        if (!saveState(bytes))
+            throw HostError("the plug-in gave no state");
+        return bytes;
+    }
+    void loadStateBytes(const std::vector<std::uint8_t>& bytes) override
+    {
+        if (!loadState(bytes))
+            throw HostError("the plug-in refused the state");
+    }
 
     // For tests and tools that look closer.
     v3_component** component() const { return component_; }
@@ -50,8 +62,8 @@ public:
     void queueEvent(const v3_event& event) { events_.add(event); }
     // What the plug-in reported in the last block's output changes.
     HostParameterChanges& outputChanges() { return outputChanges_; }
-    bool saveState(std::vector<std::uint8_t>& bytes) override;
-    bool loadState(const std::vector<std::uint8_t>& bytes) override;
+    bool saveState(std::vector<std::uint8_t>& bytes);
+    bool loadState(const std::vector<std::uint8_t>& bytes);
     bool setParameterAt(int frame, int index, float value) override;
     v3_param_id shownId(int index) const { return shownIds_[std::size_t(index)]; }
     bool programParameter(v3_param_id& id) const;

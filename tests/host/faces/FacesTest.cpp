@@ -272,18 +272,15 @@ TEST_P(FacesTest, StateRoundTripIsByteIdenticalAndTheSameChunkInEveryFace)
     host->setParameter(parameters::kCutoff, 0.37f);
     host->processEvents(nullptr);
     host->process(512);
-    std::vector<std::uint8_t> saved;
-    ASSERT_TRUE(host->saveState(saved)) << face.name;
+    const std::vector<std::uint8_t> saved = host->saveStateBytes();
 
     host->setParameter(parameters::kResonance, 0.91f);
     midi.clear();
     midi.add(0, {0, 0xC0, 2, 0});
     host->processEvents(midi.list());
     host->process(512);
-    ASSERT_TRUE(host->loadState(saved));
-    std::vector<std::uint8_t> again;
-    ASSERT_TRUE(host->saveState(again));
-    EXPECT_EQ(again, saved);
+    host->loadStateBytes(saved);
+    EXPECT_EQ(host->saveStateBytes(), saved) << face.name;
     host->stop();
 
     core::HostLink quiet;

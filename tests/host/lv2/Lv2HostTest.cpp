@@ -135,16 +135,13 @@ TEST(Lv2State, IsTheVst2ChunkBothWays)
     const auto fromLv2 = editState(*lv2, 12);
 
     auto vst2 = openVst2();
-    ASSERT_TRUE(vst2->loadState(fromLv2));
-    std::vector<std::uint8_t> back;
-    ASSERT_TRUE(vst2->saveState(back));
-    EXPECT_EQ(back, fromLv2);
+    vst2->loadStateBytes(fromLv2);
+    EXPECT_EQ(vst2->saveStateBytes(), fromLv2);
 
     // And back: a VST 2.x session's chunk plays the same in LV2.
     vst2->setProgram(33);
     tweak(*vst2, false);
-    std::vector<std::uint8_t> fromVst2;
-    ASSERT_TRUE(vst2->saveState(fromVst2));
+    const std::vector<std::uint8_t> fromVst2 = vst2->saveStateBytes();
     auto restored = openLv2();
     DirectState state(*restored);
     EXPECT_EQ(state.restore(lv2port::chunkKey, LV2_ATOM__Chunk, fromVst2), LV2_STATE_SUCCESS);

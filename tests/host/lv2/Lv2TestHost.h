@@ -45,12 +45,10 @@ inline std::unique_ptr<Vst2Plugin> openVst2(double rate = 44100.0, int block = 5
     return std::make_unique<Vst2Plugin>(KESTU_VST2_LIBRARY, rate, block);
 }
 
-// The plug-in's state as its host saves it; empty when it has none.
+// The plug-in's state as its host saves it.
 inline std::vector<std::uint8_t> chunkOf(render::PluginHost& plugin)
 {
-    std::vector<std::uint8_t> bytes;
-    plugin.saveState(bytes);
-    return bytes;
+    return plugin.saveStateBytes();
 }
 
 // Notes across the keyboard at every kind of velocity, legato overlaps, pitch

@@ -337,7 +337,7 @@ TEST_F(Lv2UiTest, EveryValueItWritesIsInsideItsPortsRangeAndAgreesWithTheState)
         // What the host's port holds is what the state says plays.
         const auto saved = state.save(lv2port::chunkKey);
         ASSERT_TRUE(saved.has_value());
-        ASSERT_TRUE(reader->loadState(*saved));
+        ASSERT_NO_THROW(reader->loadStateBytes(*saved));
         for (int i = 0; i < parameters::count; ++i) {
             if (!lv2port::hasPort(i))
                 continue;
@@ -412,7 +412,7 @@ TEST_F(Lv2UiTest, FastWheelEditsSurviveAHostThatEchoesThemLate)
         EXPECT_EQ(plugin->controlValue(int(port - lv2port::firstParameter)), last) << "the host's port";
         const auto saved = state.save(lv2port::chunkKey);
         ASSERT_TRUE(saved.has_value());
-        ASSERT_TRUE(reader->loadState(*saved));
+        ASSERT_NO_THROW(reader->loadStateBytes(*saved));
         EXPECT_EQ(reader->parameter(knob.parameter), last) << "the saved state";
     }
 }
