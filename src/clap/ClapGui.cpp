@@ -1,6 +1,6 @@
 // The synth's own editor, embedded in the window the host gives, at its one size.
 
-#include "clap/ClapPlugin.h"
+#include "clap/ClapFace.h"
 
 #include "core/Synth.h"
 
@@ -16,28 +16,31 @@ constexpr const char* nativeApi = CLAP_WINDOW_API_X11;
 
 } // namespace
 
-bool ClapPlugin::guiApiSupported(const char* api, bool floating) const
+bool ClapFace::guiApiSupported(const char* api, bool floating) const
 {
     return !floating && api != nullptr && std::strcmp(api, nativeApi) == 0 && synth != nullptr &&
            synth->editor() != nullptr;
 }
 
-bool ClapPlugin::guiCreate(const char* api, bool floating)
+bool ClapFace::guiCreate(const char* api, bool floating)
 {
     KESTU_CLAP_MAIN_THREAD();
     if (guiCreated || !guiApiSupported(api, floating))
         return false;
     guiCreated = true;
+    registerIdleTimer();
     return true;
 }
 
-void ClapPlugin::guiDestroy()
+void ClapFace::guiDestroy()
 {
     closeEditorWindow();
+    if (guiCreated)
+        unregisterIdleTimer();
     guiCreated = false;
 }
 
-void ClapPlugin::closeEditorWindow()
+void ClapFace::closeEditorWindow()
 {
     if (!editorOpen)
         return;
@@ -48,7 +51,7 @@ void ClapPlugin::closeEditorWindow()
 
 // The host's scale goes where every format's goes; the size the host asks for
 // next, and the open window (rebuilt at its next idle), follow it.
-bool ClapPlugin::guiSetScale(double scale)
+bool ClapFace::guiSetScale(double scale)
 {
     KESTU_CLAP_MAIN_THREAD();
     core::EditorView* editor = guiCreated ? synth->editor() : nullptr;
@@ -58,7 +61,7 @@ bool ClapPlugin::guiSetScale(double scale)
     return true;
 }
 
-bool ClapPlugin::guiSize(std::uint32_t& width, std::uint32_t& height)
+bool ClapFace::guiSize(std::uint32_t& width, std::uint32_t& height)
 {
     core::EditorView* editor = guiCreated ? synth->editor() : nullptr;
     if (editor == nullptr)
@@ -71,7 +74,7 @@ bool ClapPlugin::guiSize(std::uint32_t& width, std::uint32_t& height)
     return true;
 }
 
-bool ClapPlugin::guiSetParent(const clap_window_t* window)
+bool ClapFace::guiSetParent(const clap_window_t* window)
 {
     KESTU_CLAP_MAIN_THREAD();
     core::EditorView* editor = guiCreated ? synth->editor() : nullptr;
@@ -91,5 +94,5 @@ bool ClapPlugin::guiSetParent(const clap_window_t* window)
 }
 
 // The editor is a child of the host's window, which the host shows and hides.
-bool ClapPlugin::guiShow() { return editorOpen; }
-bool ClapPlugin::guiHide() { return editorOpen; }
+bool ClapFace::guiShow() { return editorOpen; }
+bool ClapFace::guiHide() { return editorOpen; }

@@ -1,7 +1,7 @@
 // The audio thread: the host's events at their frames, the synth's blocks
 // between them, and the synth's edits back to the host.
 
-#include "clap/ClapPlugin.h"
+#include "clap/ClapFace.h"
 
 #include "clap/ParameterMapping.h"
 #include "core/Synth.h"
@@ -13,7 +13,7 @@ std::uint8_t channelOf(std::int16_t channel) { return static_cast<std::uint8_t>(
 
 } // namespace
 
-clap_process_status ClapPlugin::process(const clap_process_t& process)
+clap_process_status ClapFace::process(const clap_process_t& process)
 {
     KESTU_CLAP_AUDIO_THREAD();
     if (process.audio_outputs_count < 1 || process.audio_outputs == nullptr ||
@@ -21,6 +21,7 @@ clap_process_status ClapPlugin::process(const clap_process_t& process)
         process.audio_outputs[0].data32[0] == nullptr || process.audio_outputs[0].data32[1] == nullptr)
         return CLAP_PROCESS_ERROR;
 
+    HostCall call(*this, CallOnThisThread::handsEditsOn);
     float* outputs[2] = {process.audio_outputs[0].data32[0], process.audio_outputs[0].data32[1]};
     gatherEvents(process.in_events, true);
     synth->process(events, outputs, static_cast<int>(process.frames_count));
@@ -30,15 +31,16 @@ clap_process_status ClapPlugin::process(const clap_process_t& process)
 
 // Notes and controllers without a block to play them in are dropped;
 // parameters and program changes need no block.
-void ClapPlugin::flush(const clap_input_events_t* in, const clap_output_events_t* out)
+void ClapFace::flush(const clap_input_events_t* in, const clap_output_events_t* out)
 {
+    HostCall call(*this, CallOnThisThread::handsEditsOn);
     gatherEvents(in, false);
     if (!events.empty())
         synth->process(events, nullptr, 0);
     sendEdits(out);
 }
 
-void ClapPlugin::gatherEvents(const clap_input_events_t* in, bool withNotes)
+void ClapFace::gatherEvents(const clap_input_events_t* in, bool withNotes)
 {
     events.clear();
     const std::uint32_t count = in != nullptr && in->size != nullptr ? in->size(in) : 0;
@@ -49,7 +51,7 @@ void ClapPlugin::gatherEvents(const clap_input_events_t* in, bool withNotes)
     }
 }
 
-void ClapPlugin::gatherEvent(const clap_event_header_t& header, bool withNotes)
+void ClapFace::gatherEvent(const clap_event_header_t& header, bool withNotes)
 {
     switch (header.type) {
     case CLAP_EVENT_NOTE_ON:

@@ -1,6 +1,6 @@
 // The host's saved state is the synth's chunk, exactly as VST 2.x hosts keep it.
 
-#include "clap/ClapPlugin.h"
+#include "clap/ClapFace.h"
 
 #include "core/Synth.h"
 
@@ -13,7 +13,7 @@ constexpr std::size_t maximumStateBytes = 16 * 1024 * 1024;
 
 } // namespace
 
-bool ClapPlugin::save(const clap_ostream_t* stream)
+bool ClapFace::save(const clap_ostream_t* stream)
 {
     KESTU_CLAP_MAIN_THREAD();
     if (stream == nullptr || stream->write == nullptr)
@@ -34,7 +34,7 @@ bool ClapPlugin::save(const clap_ostream_t* stream)
     return true;
 }
 
-bool ClapPlugin::load(const clap_istream_t* stream)
+bool ClapFace::load(const clap_istream_t* stream)
 {
     KESTU_CLAP_MAIN_THREAD();
     if (stream == nullptr || stream->read == nullptr)

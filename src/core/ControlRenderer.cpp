@@ -8,6 +8,7 @@ void ControlRenderer::renderControls(const ControlEventList& events, std::size_t
                                      int offsetBase)
 {
     int start = 0;
+    fractionRendered = false;
     for (std::size_t i = first; i < last; ++i) {
         const ControlEvent& event = events[i];
         // Offsets are relative to the host block; this call may cover only a
@@ -56,6 +57,7 @@ void ControlRenderer::fillControls(int start, int end, const ControlBuffers& buf
     const float input = modWheelTarget * smoothingInputGain;
     const float bend = bendValue;
     const float pitch = pitchTarget;
+    const float fraction = pitch - std::nearbyint(pitch);
     const float velocity = latchedVelocity;
     const float curve = latchedVelocityFactor;
     const float gate = gateLevel;
@@ -80,6 +82,9 @@ void ControlRenderer::fillControls(int start, int end, const ControlBuffers& buf
     else
         fill([=](float w) { return w * smoothingCoefficient + input; });
     modWheelState = wheel;
+    if (buffers.pitchFraction != nullptr)
+        std::fill(buffers.pitchFraction + start, buffers.pitchFraction + end, fraction);
+    fractionRendered |= fraction != 0.0f;
 }
 
 float ControlRenderer::velocityFactor(const VelocitySettings& settings) const
@@ -94,25 +99,26 @@ float ControlRenderer::velocityFactor(const VelocitySettings& settings) const
 
 void ControlRenderer::applyControlEvent(const ControlEvent& event)
 {
-    switch (event.status) {
-    case 0x80:
-    case 0x90:
-        if (event.value1 == 0.0f) {
+    switch (event.kind) {
+    case ControlEvent::Kind::noteOn:
+    case ControlEvent::Kind::noteOff:
+        if (event.pitch == 0.0f) {
             gateLevel = 0.0f;
             return;
         }
-        pitchTarget = event.value1;
-        eventVelocity = event.value2;
-        gateLevel = event.value3;
+        pitchTarget = event.pitch;
+        noteKey = event.key;
+        noteChannel = event.channel;
+        eventVelocity = event.velocity;
+        gateLevel = gateLevelOf(event.gate);
         return;
-    case 0xB0:
-        if (event.value1 == 1.0f)
-            modWheelTarget = event.value2;
+    case ControlEvent::Kind::wheel:
+        modWheelTarget = event.wheel;
         return;
-    case 0xE0:
-        bendValue = event.value1;
+    case ControlEvent::Kind::bend:
+        bendValue = event.bend;
         return;
-    default:
+    case ControlEvent::Kind::allNotesOff:
         return;
     }
 }

@@ -33,7 +33,15 @@ HostLink quietHost;
 
 } // namespace core
 
-MidiLearnMap midiLearnMap(core::settingsKeyPath);
+namespace {
+
+std::shared_ptr<MidiLearnMap> midiLearnMapOwner = std::make_shared<MidiLearnMap>(core::settingsKeyPath);
+
+} // namespace
+
+MidiLearnMap& midiLearnMap = *midiLearnMapOwner;
+
+std::shared_ptr<MidiLearnMap> holdMidiLearnMap() { return midiLearnMapOwner; }
 
 // The map keeps its own count, as it knows no parameter table; they agree.
 static_assert(MidiLearnMap::parameterCount == parameters::count);
@@ -54,7 +62,6 @@ Synth::Synth(HostLink& link) : host(&quietHost)
     voice.wireBuffers(buffers);
     applySampleRate(sampleRate);
     fillVelocityCurveTable(velocityCurveTable);
-    std::fill(std::begin(pendingControllerValues), std::end(pendingControllerValues), -1.0f);
     controls.idleCounter = idleStartValue();
     controls.idleCounting = 0;
 
@@ -264,8 +271,9 @@ void Synth::drainInbox()
 // while no audio thread does.
 void Synth::resetVoice()
 {
-    noteStack.clear();
+    intake.heldKeys().clear();
     controls.pitchTarget = 0.0f;
+    controls.noteKey = 0;
     controls.idleCounter = idleStartValue();
     controls.idleCounting = 0;
     controls.gateLevel = 0.0f;

@@ -4,17 +4,20 @@
 #include "core/EditorView.h"
 #include "core/Event.h"
 #include "core/HostLink.h"
+#include "core/LearnCommands.h"
+#include "core/LearnMap.h"
+#include "core/MidiIntake.h"
 #include "core/ControlEvent.h"
 #include "core/ControlRenderer.h"
 #include "core/EngineBuffers.h"
 #include "core/EngineInbox.h"
 #include "core/EngineParams.h"
-#include "core/NoteStack.h"
 #include "core/StateOwnership.h"
 #include "core/Voice.h"
 #include "programs/ParameterTable.h"
 #include "programs/ProgramBank.h"
 #include "settings/SettingsStore.h"
+#include "tuning/Tuning.h"
 
 #include <atomic>
 #include <thread>
@@ -27,10 +30,6 @@
 #include <vector>
 
 class BankFile;
-class MidiLearnMap;
-
-// The one MIDI-learn map of the process, shared by every instance.
-extern MidiLearnMap midiLearnMap;
 
 namespace core {
 
@@ -44,7 +43,7 @@ namespace core {
 // calls marked audio thread; setParameter may come from either. Changes
 // reach the engine at the start of its next block, or at once while it is
 // deactivated, never by locking the audio thread.
-class Synth : public EditablePlugin {
+class Synth : public EditablePlugin, private MidiIntake::Listener {
 public:
     static constexpr int programCount = 64;
     static constexpr int parameterCount = parameters::count;
@@ -151,6 +150,11 @@ public:
     void forgetParameter(int index) override;
     void exportMidiLearn(const std::string& path) override;
     void importMidiLearn(const std::string& path) override;
+    std::string tuningName() override;
+    TuningChoice tuningChoice() override;
+    std::string loadTuningFile(const std::string& path) override;
+    void resetTuning() override;
+    void followMtsEsp(bool whileHeld) override;
     const SettingsStore& settingsStore() const override;
     void setProgramDisplay(ProgramDisplay* display) override;
     bool hostCanResize() override;
@@ -164,7 +168,7 @@ public:
 
     // Read access for tests and benchmarks that look inside.
     const ControlRenderer& controlState() const { return controls; }
-    const NoteStack& heldKeys() const { return noteStack; }
+    const NoteStack& heldKeys() const { return intake.heldKeys(); }
     const EngineBuffers& blockBuffers() const { return buffers; }
     Voice& voiceEngine() { return voice; }
     int engineBlockSize() const { return blockSize; }
@@ -228,12 +232,17 @@ protected:
     void allocateBuffers();
     std::int32_t idleStartValue() const;
 
-    // MIDI intake: one stretch's MIDI into control events and note-stack
-    // changes, then the controllers' last values to the parameters they bind.
+    // A stretch of the block: what the other threads handed over first, then
+    // its MIDI through the intake (none between stop and start).
     void beginStretch();
     void takeMidi(std::int32_t offset, const std::uint8_t (&bytes)[3]);
     void takeNote(std::int32_t offset, const Event& note);
-    void endStretch();
+    // MidiIntake::Listener: a MIDI program change is selected at once or,
+    // for hosts that idle the plug-in, at the next idle call; a learned
+    // controller's value is a user's edit.
+    void midiProgramChange(int program) override;
+    void learnedValue(int parameter, float value) override;
+    float tunedPitch(int key, int channel) const override;
     // The stretch [offset, offset + n) of the block, added into the outputs
     // or written over them.
     void renderStretch(float* const* outputs, int offset, int n, Output mode);
@@ -278,23 +287,24 @@ protected:
     float inverseSampleRate = 1.0f / 44100.0f;
     int blockSize = 256;
 
+    // Which pitch each key plays; note-on asks it.
+    Tuning tuning;
+
     // The values as the engine last took them on; the block driver reads
     // its switches and modes.
     EngineParams engineParams;
     ControlRenderer controls;
     ControlEventList controlEvents;
-    NoteStack noteStack;
     EngineBuffers buffers;
     Voice voice;
 
     float velocityCurveTable[128] = {};
-    float pendingControllerValues[128] = {};
-    bool controllerMoved = false;
+    MidiIntake intake{controls, controlEvents, tuning, *this};
     int stretchFrom = 0;
-    std::int32_t previousOffset = -1;
     std::atomic<bool> ignoreEvents{false};
-    // The last MIDI-learn mode command: 1.0 while learning, else 0.
-    float learnMode = 0.0f;
+    LearnCommands learn;
+    // Destroyed after the destructor's body, which saves the map.
+    const std::shared_ptr<MidiLearnMap> midiLearnMapHold = holdMidiLearnMap();
 };
 
 } // namespace core

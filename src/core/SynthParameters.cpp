@@ -5,8 +5,6 @@
 
 #include "core/EngineMapping.h"
 #include "core/ParameterValues.h"
-#include "midilearn/MidiLearnMap.h"
-#include "programs/ParameterCurves.h"
 #include "programs/ParameterDisplay.h"
 #include "programs/ParameterText.h"
 
@@ -90,7 +88,7 @@ const char* Synth::parameterLabel(parameters::Id id)
 float Synth::parameterValue(int index)
 {
     if (index == parameters::kMidiLearnMode)
-        return learnMode;
+        return learn.modeValue();
     return parameters::isHostParameter(index) ? parameter(static_cast<parameters::Id>(index)) : 0.0f;
 }
 
@@ -119,12 +117,12 @@ void Synth::endParameterEdit(int index)
 
 bool Synth::isLearning()
 {
-    return learnMode > 0.5f;
+    return learn.learningOn();
 }
 
 float Synth::learnModeValue() const
 {
-    return learnMode;
+    return learn.modeValue();
 }
 
 // The editor's learn menu and clicks take the same path as a host's commands.
@@ -145,50 +143,33 @@ void Synth::forgetParameter(int index)
 
 void Synth::learnCommand(LearnCommand command, float value)
 {
-    // Values the editor never sends (NaN, huge) select no mode and no
-    // parameter instead of converting to an undefined integer.
-    const auto parameterOf = [](float v) { return v > -1.0f && v < 1.0e6f ? static_cast<int>(v) : -1; };
-    int shownAs = parameters::kMidiLearnMode;
+    // The editor hears of each command under its parameter number.
     switch (command) {
-    case LearnCommand::mode: {
-        const float k = curves::roundHalfUp(4.0f * value);
-        learnMode = k == 0.0f || k == 1.0f ? k : 0.0f;
-        if (k == 0.0f) {
-            midiLearnMap.stopLearning();
-        } else if (k == 1.0f) {
-            midiLearnMap.startLearning();
-        } else if (k == 4.0f) {
-            midiLearnMap.stopLearning();
-            midiLearnMap.clearAll();
-        }
+    case LearnCommand::mode:
+        learn.carryOut(LearnCommands::Command::mode, value);
+        showParameter(parameters::kMidiLearnMode, value);
         break;
-    }
     case LearnCommand::select:
-        midiLearnMap.selectParameter(parameterOf(value));
-        shownAs = parameters::kMidiLearnSelect;
+        learn.carryOut(LearnCommands::Command::select, value);
+        showParameter(parameters::kMidiLearnSelect, value);
         break;
     case LearnCommand::forget:
-        midiLearnMap.forgetParameter(parameterOf(value));
-        shownAs = parameters::kMidiLearnForget;
+        learn.carryOut(LearnCommands::Command::forget, value);
+        showParameter(parameters::kMidiLearnForget, value);
         break;
     }
-    showParameter(shownAs, value);
 }
 
 void Synth::exportMidiLearn(const std::string& path)
 {
     settings.midiLearnPath = path;
-    learnMode = 0.0f;
-    midiLearnMap.stopLearning();
-    midiLearnMap.exportFile(path);
+    learn.exportMap(path);
 }
 
 void Synth::importMidiLearn(const std::string& path)
 {
     settings.midiLearnPath = path;
-    learnMode = 0.0f;
-    midiLearnMap.stopLearning();
-    midiLearnMap.importFile(path);
+    learn.importMap(path);
 }
 
 } // namespace core

@@ -4,7 +4,6 @@
 #include "core/Synth.h"
 
 #include "core/DenormalsFlushed.h"
-#include "midilearn/MidiLearnMap.h"
 
 #include <algorithm>
 #include <cmath>
@@ -97,10 +96,29 @@ void Synth::beginStretch()
     // What the other threads handed over comes before this stretch's MIDI.
     engineThread.store(std::this_thread::get_id(), std::memory_order_release);
     drainInbox();
-    // The last stretch's control events stay until here, for tests to read;
-    // clearing keeps their storage.
-    controlEvents.clear();
-    previousOffset = -1;
+    tuning.beginBlock();
+    intake.beginStretch();
+}
+
+void Synth::takeMidi(std::int32_t offset, const std::uint8_t (&bytes)[3])
+{
+    if (!ignoreEvents)
+        intake.take(offset, bytes);
+}
+
+void Synth::midiProgramChange(int selected)
+{
+    if (deferProgramChange) {
+        deferredProgram.store(selected, std::memory_order_release);
+        return;
+    }
+    selectProgramFromMidi(selected);
+    drainInbox();
+}
+
+void Synth::learnedValue(int parameter, float value)
+{
+    editParameter(parameter, value);
 }
 
 // A typed note as the MIDI it stands for. A note-on of velocity 0 is a
@@ -115,7 +133,7 @@ void Synth::takeNote(std::int32_t offset, const Event& note)
 
 void Synth::renderStretch(float* const* outputs, int offset, int n, Output mode)
 {
-    endStretch();
+    intake.endStretch();
     float* stretch[2] = {outputs != nullptr && outputs[0] != nullptr ? outputs[0] + offset : nullptr,
                          outputs != nullptr && outputs[1] != nullptr ? outputs[1] + offset : nullptr};
     render(stretch, n, mode == Output::add ? Voice::Into::kAdd : Voice::Into::kReplace);
@@ -129,6 +147,11 @@ void Synth::render(float** outputs, int n, Voice::Into into)
     const DenormalsFlushed denormalsFlushed;
     engineThread.store(std::this_thread::get_id(), std::memory_order_release);
     drainInbox();
+    tuning.beginBlock();
+    // A master's change reaches the sounding note at the block's start when
+    // the user chose to follow it while notes are held.
+    if (tuning.followsWhileHeld() && controls.noteKey != 0)
+        controls.pitchTarget = tunedPitch(controls.noteKey, controls.noteChannel);
     if (!buffers.ready()) {
         if (into == Voice::Into::kReplace)
             clearOutputs(outputs, 0, n);
@@ -151,13 +174,24 @@ void Synth::render(float** outputs, int n, Voice::Into into)
                (lastChunk || std::clamp(controlEvents[lastEvent].deltaFrames, 0, n) < chunkEnd))
             ++lastEvent;
         if (fading)
-            for (std::size_t e = firstEvent; e < lastEvent; ++e)
-                if (controlEvents[e].status == 0x80 || controlEvents[e].status == 0x90)
-                    noteDuringFade = controlEvents[e];
+            for (std::size_t e = firstEvent; e < lastEvent; ++e) {
+                const ControlEvent& event = controlEvents[e];
+                if (event.isNote())
+                    noteDuringFade = event;
+                else if (event.kind == ControlEvent::Kind::allNotesOff)
+                    // A note struck before all-notes-off must not start again
+                    // when the fade is over.
+                    noteDuringFade = ControlEvent{};
+            }
         processChunk(outputs, offset, length, firstEvent, lastEvent, into);
         firstEvent = lastEvent;
         offset = chunkEnd;
         if (fading && (voice.fadeOutRemaining() == 0 || controls.isIdle())) {
+            // All notes off later in this stretch was taken in with its MIDI,
+            // before the fade ended: it ends the note held back for the fade.
+            for (std::size_t e = lastEvent; e < eventCount; ++e)
+                if (controlEvents[e].kind == ControlEvent::Kind::allNotesOff)
+                    noteDuringFade = ControlEvent{};
             endProgramFade();
             drainInbox();
         }
@@ -184,6 +218,7 @@ void Synth::processChunk(float** outputs, int offset, int n, std::size_t firstEv
     for (int i = 0; i < 3; ++i)
         sources.oscillatorOn[i] = engineParams.get(ofOscillator(kOsc1On, i)) == 1.0f;
     sources.noiseOn = engineParams.get(kNoiseOn) == 1.0f;
+    sources.retuned = controls.renderedFraction();
     float* left = outputs != nullptr && outputs[0] != nullptr ? outputs[0] + offset : nullptr;
     float* right = outputs != nullptr && outputs[1] != nullptr ? outputs[1] + offset : nullptr;
     voice.render(sources, left, right, n, into);
@@ -196,10 +231,12 @@ void Synth::endProgramFade()
     fadingToProgram = false;
     voice.cancelFadeOut();
     applyProgramValues(fadingToValues);
-    if (noteDuringFade.value1 != 0.0f && noteDuringFade.value3 > 0.0f) {
-        noteStack.push(static_cast<int>(noteDuringFade.value1 / 100.0f));
-        controls.pitchTarget = noteDuringFade.value1;
-        controls.eventVelocity = noteDuringFade.value2;
+    if (noteDuringFade.pitch != 0.0f && noteDuringFade.gate != ControlEvent::Gate::closed) {
+        intake.heldKeys().push(noteDuringFade.key);
+        controls.pitchTarget = noteDuringFade.pitch;
+        controls.noteKey = noteDuringFade.key;
+        controls.noteChannel = noteDuringFade.channel;
+        controls.eventVelocity = noteDuringFade.velocity;
         controls.gateLevel = 2.0f;
         controls.idleCounter = 0;
         controls.idleCounting = 0;

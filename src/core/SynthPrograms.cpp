@@ -230,7 +230,7 @@ std::vector<unsigned char> Synth::saveState(Scope scope)
         snapshot[i].assign(programs[i]);
     const int current = currentProgram();
     return scope == Scope::currentProgram ? statechunk::writeProgram(snapshot[current], uniqueId)
-                                          : statechunk::writeState(snapshot, current, uniqueId);
+                                          : statechunk::writeState(snapshot, current, uniqueId, tuning.state());
 }
 
 // Nothing changes unless the whole chunk checks out; a taken chunk selects
@@ -250,8 +250,14 @@ bool Synth::loadState(const void* data, std::size_t size, Scope scope)
     } else {
         ProgramBank read;
         int current = 0;
-        if (!statechunk::readState(data, size, uniqueId, read, current))
+        TuningState readTuning;
+        ReadError refused;
+        // The session's tuning comes with it (equal temperament for a chunk
+        // from before tunings); one the tuning refuses refuses the chunk.
+        if (!statechunk::readState(data, size, uniqueId, read, current, readTuning) ||
+            !Tuning::check(readTuning, refused))
             return false;
+        tuning.restore(readTuning, refused);
         const OwnedState owned(ownership);
         for (int i = 0; i < programCount; ++i)
             programs[i].assign(read[i]);

@@ -83,6 +83,7 @@ bool Editor::open(void* parentWindow)
         makeSplash();
         buildParameterControls();
         buildProgramSection();
+        buildTuningSection();
     });
 
     // After a caught fault the window stays as far as it was built; the host
@@ -125,6 +126,7 @@ void Editor::forgetControls()
     programMenu = nullptr;
     previousButton = nullptr;
     nextButton = nullptr;
+    tuningMenu = nullptr;
 }
 
 EditorFrame* Editor::editorFrame() const
@@ -153,6 +155,8 @@ kit::Control* Editor::control(int tag) const
         return midiLearnMenu;
     case layout::program::splashTag:
         return splash;
+    case layout::program::tuningMenuTag:
+        return tuningMenu;
     default:
         return nullptr;
     }
@@ -178,7 +182,7 @@ void Editor::buildParameterControls()
                 this, rect, this, tag, layout::knobFrameCount,
                 bipolar ? layout::bipolarKnobFrameHeight : layout::knobFrameHeight,
                 bipolar ? bipolarBitmap : knobBitmap);
-            knob->setDefaultValue(placement.defaultValue);
+            knob->setDefaultValue(parameters::table[static_cast<std::size_t>(tag)].editorDefault);
             knob->setZoomFactor(layout::knobZoomFactor);
             knob->setValue(value);
             made = controlsByTag[tag] = frame->addView(std::move(knob));
@@ -203,8 +207,9 @@ void Editor::buildParameterControls()
         }
         case ControlKind::parameterMenu: {
             auto menu = std::make_unique<ParameterMenu>(this, rect, this, tag);
-            for (std::size_t i = 0; i < placement.entryCount; ++i)
-                menu->addEntry(std::string(placement.entries[i]));
+            const parameters::MenuEntries& entries = *parameters::table[static_cast<std::size_t>(tag)].menu;
+            for (int i = 0; i < entries.count; ++i)
+                menu->addEntry(entries.offered[i]);
             menu->setFromParameter(value);
             ParameterMenu* placed = frame->addView(std::move(menu));
             menusByTag[tag] = placed;
@@ -386,6 +391,8 @@ void Editor::controlChanged(kit::DrawContext*, kit::Control* changed)
         fileMenuChosen(fileMenu->currentIndex());
     } else if (tag == layout::program::midiLearnMenuTag) {
         midiLearnMenuChosen(midiLearnMenu->currentIndex());
+    } else if (tag == layout::program::tuningMenuTag) {
+        tuningMenuChosen(tuningMenu->currentIndex());
     } else {
         return; // the splash opening or closing
     }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "lv2/EditorLink.h"
-#include "lv2/PortLayout.h"
+#include "lv2/ParameterMapping.h"
 
 #include <lv2/core/lv2.h>
 #include <lv2/ui/ui.h>
@@ -9,7 +9,7 @@
 #include <array>
 #include <cstdint>
 
-class Lv2Instance;
+class Lv2Face;
 namespace core {
 class EditorView;
 }
@@ -35,18 +35,16 @@ public:
     // From the synth, on this user-interface thread.
     void parameterEdited(int parameter) override;
     void gesture(int parameter, bool begin) override;
-    bool resize(int width, int height) override;
 
 private:
-    Lv2EditorUi(Lv2Instance& instance, core::EditorView& editor, LV2UI_Write_Function write,
+    Lv2EditorUi(Lv2Face& instance, core::EditorView& editor, LV2UI_Write_Function write,
                 LV2UI_Controller controller, const LV2_Feature* const* features);
     void passOn(int parameter);
 
-    Lv2Instance& instance;
+    Lv2Face& instance;
     core::EditorView& editor;
     LV2UI_Write_Function write;
     LV2UI_Controller controller;
-    const LV2UI_Resize* hostResize = nullptr;
     const LV2UI_Touch* hostTouch = nullptr;
     // What the host's ports hold, and what the synth played at the last look.
     std::array<float, lv2port::parameterPortCount> hostValues{};

@@ -21,6 +21,14 @@ void copyFitting(char* text, const char* source) { copyBoundedText(text, source,
 
 void copyWord(char* text, const char* word) { copyFitting(text, word); }
 
+// A number just below zero rounds to "-0.0", which reads back as the "0.0"
+// above it: a zero is shown without a sign.
+void dropSignOfZero(char* number)
+{
+    if (number[0] == '-' && number[1] != '\0' && std::strspn(number + 1, "0.") == std::strlen(number + 1))
+        std::memmove(number, number + 1, std::strlen(number));
+}
+
 // Out-of-range values can make a number longer than the host's buffer; cutting
 // its digits would show a wrong magnitude, so fewer significant digits are
 // used instead until it fits.
@@ -30,6 +38,7 @@ void writeNumber(char* text, const char* format, double number)
     std::snprintf(wide, sizeof wide, format, number);
     for (int precision = 7; std::strlen(wide) > maxLength && precision >= 1; --precision)
         std::snprintf(wide, sizeof wide, "%.*g", precision, number);
+    dropSignOfZero(wide);
     copyFitting(text, wide);
 }
 

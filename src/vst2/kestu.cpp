@@ -55,12 +55,15 @@ void kestu::wrapEditor()
 
 void kestu::processReplacing(float**, float** outputs, VstInt32 sampleFrames)
 {
+    // A host's sets after its chunk come before it plays (ChunkEcho).
+    chunkEcho.disarm();
     core.process(blockEvents, outputs, sampleFrames, core::Synth::Output::replace);
     blockEvents.clear();
 }
 
 void kestu::process(float**, float** outputs, VstInt32 sampleFrames)
 {
+    chunkEcho.disarm();
     core.process(blockEvents, outputs, sampleFrames, core::Synth::Output::add);
     blockEvents.clear();
 }
@@ -105,6 +108,7 @@ void kestu::resume()
     // Hosts that idle the plug-in get MIDI program changes at their idle.
     core.deferMidiProgramChanges(needIdle());
     wantEvents(1);
+    chunkEcho.disarm();
     core.resume();
 }
 
@@ -170,7 +174,23 @@ void kestu::getParameterDisplay(VstInt32 index, char* text)
 
 void kestu::setProgram(VstInt32 program)
 {
+    chunkEcho.disarm();
     core.selectProgram(program);
+}
+
+void kestu::hostSetsParameter(VstInt32 index, float value)
+{
+    if (chunkEcho.isEcho(index, getParameter(index), value))
+        return;
+    setParameter(index, value);
+}
+
+VstInt32 kestu::hostSetsChunk(void* data, VstInt32 byteSize, bool isPreset)
+{
+    const VstInt32 taken = setChunk(data, byteSize, isPreset);
+    if (taken == 1)
+        chunkEcho.arm();
+    return taken;
 }
 
 void kestu::setProgramName(char* name)

@@ -4,6 +4,7 @@
 #include "core/HostLink.h"
 #include "core/Synth.h"
 #include "vst2/AudioEffectX.h"
+#include "vst2/ChunkEcho.h"
 
 #include <vector>
 
@@ -55,6 +56,10 @@ public:
     bool copyProgram(vst::VstInt32 destination) override;
     vst::VstInt32 getChunk(void** data, bool isPreset) override;
     vst::VstInt32 setChunk(void* data, vst::VstInt32 byteSize, bool isPreset) override;
+    // A host's set right after its chunk that only echoes a value of the
+    // chunk keeps the chunk's exact value (ChunkEcho).
+    void hostSetsParameter(vst::VstInt32 index, float value) override;
+    vst::VstInt32 hostSetsChunk(void* data, vst::VstInt32 byteSize, bool isPreset) override;
 
     // Identity and capabilities.
     bool getOutputProperties(vst::VstInt32 index, vst::VstPinProperties* properties) override;
@@ -80,4 +85,6 @@ private:
     std::vector<core::Event> blockEvents;
     // The block getChunk answers with, kept until the next call.
     std::vector<unsigned char> chunkImage;
+    // Host threads set parameters while the audio thread disarms it.
+    ChunkEcho chunkEcho;
 };

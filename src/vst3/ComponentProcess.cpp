@@ -1,7 +1,7 @@
 // The audio processor's side of the component: buses, set-up, and the
 // block, whose events and parameter changes reach the synth at their samples.
 
-#include "vst3/KestuComponent.h"
+#include "vst3/Vst3Face.h"
 
 #include "core/Synth.h"
 
@@ -32,7 +32,7 @@ std::uint32_t frameOf(std::int32_t offset)
 
 } // namespace
 
-v3_result KestuComponent::setBusArrangements(v3_speaker_arrangement*, std::int32_t inputCount,
+v3_result Vst3Face::setBusArrangements(v3_speaker_arrangement*, std::int32_t inputCount,
                                              v3_speaker_arrangement* outputs, std::int32_t outputCount)
 {
     // One stereo output, no inputs: the only layout the synth plays.
@@ -41,7 +41,7 @@ v3_result KestuComponent::setBusArrangements(v3_speaker_arrangement*, std::int32
     return V3_FALSE;
 }
 
-v3_result KestuComponent::busArrangement(std::int32_t direction, std::int32_t index,
+v3_result Vst3Face::busArrangement(std::int32_t direction, std::int32_t index,
                                          v3_speaker_arrangement* arrangement)
 {
     if (arrangement == nullptr || direction != V3_OUTPUT || index != 0)
@@ -50,13 +50,13 @@ v3_result KestuComponent::busArrangement(std::int32_t direction, std::int32_t in
     return V3_OK;
 }
 
-v3_result KestuComponent::canProcessSampleSize(std::int32_t size)
+v3_result Vst3Face::canProcessSampleSize(std::int32_t size)
 {
     // The synth renders 32-bit floats only.
     return size == V3_SAMPLE_32 ? V3_OK : V3_FALSE;
 }
 
-v3_result KestuComponent::setupProcessing(v3_process_setup* setup)
+v3_result Vst3Face::setupProcessing(v3_process_setup* setup)
 {
     if (setup == nullptr || setup->max_block_size <= 0)
         return V3_INVALID_ARG;
@@ -74,7 +74,7 @@ v3_result KestuComponent::setupProcessing(v3_process_setup* setup)
     return V3_OK;
 }
 
-v3_result KestuComponent::setProcessing(v3_bool state)
+v3_result Vst3Face::setProcessing(v3_bool state)
 {
     if (state != 0)
         synth_->startProcessing();
@@ -83,7 +83,7 @@ v3_result KestuComponent::setProcessing(v3_bool state)
     return V3_OK;
 }
 
-v3_result KestuComponent::process(v3_process_data* data)
+v3_result Vst3Face::process(v3_process_data* data)
 {
     if (data == nullptr || data->nframes < 0)
         return V3_INVALID_ARG;
@@ -127,7 +127,7 @@ v3_result KestuComponent::process(v3_process_data* data)
     return V3_OK;
 }
 
-void KestuComponent::gatherParameterChanges(v3_param_changes** changes, std::int32_t frames)
+void Vst3Face::gatherParameterChanges(v3_param_changes** changes, std::int32_t frames)
 {
     if (changes == nullptr)
         return;
@@ -166,8 +166,10 @@ void KestuComponent::gatherParameterChanges(v3_param_changes** changes, std::int
                 break;
             }
             case ParameterRole::midi: {
-                midiValues_[static_cast<std::size_t>(ref.index)].store(static_cast<float>(unitRange(value)),
-                                                                       std::memory_order_relaxed);
+                // The controller's value of a stand-in stays what the host
+                // set there: a host that reads values again and finds one
+                // it did not set hands it back here, and the controller
+                // would land a second time.
                 std::uint8_t bytes[3] = {};
                 midiMessageFor(ref.index, value, bytes);
                 parameterMidi_.add(core::Event::midiMessage(frameOf(offset), bytes[0], bytes[1], bytes[2]));
@@ -180,7 +182,7 @@ void KestuComponent::gatherParameterChanges(v3_param_changes** changes, std::int
     }
 }
 
-void KestuComponent::gatherEvents(v3_event_list** events, std::int32_t frames)
+void Vst3Face::gatherEvents(v3_event_list** events, std::int32_t frames)
 {
     if (events == nullptr)
         return;
@@ -216,7 +218,7 @@ void KestuComponent::gatherEvents(v3_event_list** events, std::int32_t frames)
     }
 }
 
-void KestuComponent::sendFromAudioThread(v3_param_id id, double normalized)
+void Vst3Face::sendFromAudioThread(v3_param_id id, double normalized)
 {
     valuesChangedByAudio_.store(true, std::memory_order_relaxed);
     if (outputChanges_ == nullptr)

@@ -3,19 +3,19 @@
 // thread goes out as output parameter changes and is told to the host again
 // from the next idle.
 
-#include "vst3/KestuComponent.h"
+#include "vst3/Vst3Face.h"
 
 #include "core/Synth.h"
 #include "vst3/PluginView.h"
 
 namespace vst3 {
 
-bool KestuComponent::onAudioThread() const
+bool Vst3Face::onAudioThread() const
 {
     return synth_ != nullptr && synth_->callingThread() == core::Thread::audio;
 }
 
-void KestuComponent::parameterEdited(parameters::Id id, float value, core::Thread thread)
+void Vst3Face::parameterEdited(parameters::Id id, float value, core::Thread thread)
 {
     if (id >= kSoundParameters)
         return;
@@ -25,19 +25,19 @@ void KestuComponent::parameterEdited(parameters::Id id, float value, core::Threa
         performEdit(id, value);
 }
 
-void KestuComponent::gestureBegan(parameters::Id id)
+void Vst3Face::gestureBegan(parameters::Id id)
 {
     if (id < kSoundParameters && !onAudioThread())
         beginEdit(id);
 }
 
-void KestuComponent::gestureEnded(parameters::Id id)
+void Vst3Face::gestureEnded(parameters::Id id)
 {
     if (id < kSoundParameters && !onAudioThread())
         endEdit(id);
 }
 
-void KestuComponent::valuesChanged(core::Thread thread)
+void Vst3Face::valuesChanged(core::Thread thread)
 {
     if (thread == core::Thread::audio) {
         // A MIDI program change: every value may be new.
@@ -51,23 +51,23 @@ void KestuComponent::valuesChanged(core::Thread thread)
     }
 }
 
-void KestuComponent::programListChanged()
+void Vst3Face::programListChanged()
 {
     programNamesChanged();
 }
 
 // The one ability the synth asks about: resizing its window.
-bool KestuComponent::canResizeEditor()
+bool Vst3Face::canResizeEditor()
 {
     return view_ != nullptr && !onAudioThread() && view_->canResizeWindow();
 }
 
-bool KestuComponent::resizeEditor(int width, int height)
+bool Vst3Face::resizeEditor(int width, int height)
 {
     return view_ != nullptr && !onAudioThread() && view_->resizeTo(width, height);
 }
 
-void KestuComponent::performEdit(int index, float value)
+void Vst3Face::performEdit(int index, float value)
 {
     if (handler_ == nullptr)
         return;
@@ -81,27 +81,27 @@ void KestuComponent::performEdit(int index, float value)
         methods(handler_)->end_edit(handler_, id);
 }
 
-void KestuComponent::beginEdit(int index)
+void Vst3Face::beginEdit(int index)
 {
     editing_[static_cast<std::size_t>(index)].store(true, std::memory_order_relaxed);
     if (handler_ != nullptr)
         methods(handler_)->begin_edit(handler_, static_cast<v3_param_id>(index));
 }
 
-void KestuComponent::endEdit(int index)
+void Vst3Face::endEdit(int index)
 {
     if (handler_ != nullptr)
         methods(handler_)->end_edit(handler_, static_cast<v3_param_id>(index));
     editing_[static_cast<std::size_t>(index)].store(false, std::memory_order_relaxed);
 }
 
-void KestuComponent::restartComponent(std::int32_t flags)
+void Vst3Face::restartComponent(std::int32_t flags)
 {
     if (handler_ != nullptr)
         methods(handler_)->restart_component(handler_, flags);
 }
 
-void KestuComponent::programNamesChanged()
+void Vst3Face::programNamesChanged()
 {
     if (handler_ == nullptr)
         return;
@@ -112,7 +112,7 @@ void KestuComponent::programNamesChanged()
     (*unitHandler)->unknown.unref(unitHandler);
 }
 
-void KestuComponent::idle()
+void Vst3Face::idle()
 {
     synth_->idle();
     if (core::EditorView* editor = synth_->editor())

@@ -1,7 +1,7 @@
 #include "vst3/PluginView.h"
 
 #include "core/Synth.h"
-#include "vst3/KestuComponent.h"
+#include "vst3/Vst3Face.h"
 
 #include <cstring>
 #include <new>
@@ -62,9 +62,9 @@ const v3_plugin_view_cpp viewVtable = {
 
 } // namespace
 
-PluginView* PluginView::create(KestuComponent& component) { return new (std::nothrow) PluginView(component); }
+PluginView* PluginView::create(Vst3Face& component) { return new (std::nothrow) PluginView(component); }
 
-PluginView::PluginView(KestuComponent& component)
+PluginView::PluginView(Vst3Face& component)
     : viewFace{&viewVtable, this}, scaleFace{&scaleVtable, this}, component_(component),
       timer_(&PluginView::tick, this)
 {

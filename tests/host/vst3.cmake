@@ -17,8 +17,7 @@ set(KESTU_VST3_TEST_ENVIRONMENT "XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/test-config
 
 add_executable(vst3_tests Vst3BundleTest.cpp)
 target_link_libraries(vst3_tests PRIVATE vst3_test_support GTest::gtest_main)
-gtest_discover_tests(vst3_tests DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT ${KESTU_VST3_TEST_ENVIRONMENT})
-kestu_label_discovered_tests("library;vst3" vst3_tests)
+kestu_add_discovered_tests(vst3_tests LABELS library vst3 ENVIRONMENT ${KESTU_VST3_TEST_ENVIRONMENT})
 
 add_test(NAME vst3_bundle_exports_only_entry_points
   COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/vst3-check-bundle.sh ${KESTU_VST3_BUNDLE})
@@ -26,7 +25,7 @@ set_tests_properties(vst3_bundle_exports_only_entry_points PROPERTIES LABELS "li
 
 # Ardour 7: scans the bundle, renders through it headless (sample for sample
 # the VST 2.x render) and brings a session's settings back from the chunk.
-foreach(step scan render state)
+foreach(step scan render state tuned tuned-render)
   add_test(NAME vst3_ardour_${step}
     COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/vst3-ardour.sh ${step} ${KESTU_VST3_BUNDLE} $<TARGET_FILE:Kestu>)
   set_tests_properties(vst3_ardour_${step} PROPERTIES LABELS "host;vst3" SKIP_RETURN_CODE 77 TIMEOUT 240

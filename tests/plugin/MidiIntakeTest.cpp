@@ -25,7 +25,9 @@ protected:
         midi.add(0, status, data1, data2);
         render(midi, 16);
         const auto& events = plugin->queuedEvents();
-        return events.empty() ? ControlEvent{-99, 0, 0, 0, 0} : events[events.size() - 1];
+        ControlEvent none;
+        none.deltaFrames = -99;
+        return events.empty() ? none : events[events.size() - 1];
     }
 };
 
@@ -72,9 +74,9 @@ TEST_F(MidiIntakeTest, HeldKeySequences)
         for (const auto& step : steps) {
             SCOPED_TRACE(stepNumber++);
             const ControlEvent event = feed(step.status, step.key, step.velocity);
-            EXPECT_EQ(event.status, step.event.status);
-            EXPECT_EQ(event.value1, step.event.pitch);
-            EXPECT_EQ(event.value3, step.event.gate);
+            EXPECT_EQ(event.kind, step.event.status == 0x90 ? ControlEvent::Kind::noteOn : ControlEvent::Kind::noteOff);
+            EXPECT_EQ(event.pitch, step.event.pitch);
+            EXPECT_EQ(gateLevelOf(event.gate), step.event.gate);
             EXPECT_EQ(plugin->synth().controlState().idleCounting, step.idleCounting);
         }
         EXPECT_EQ(plugin->synth().heldKeys().top, 0);
@@ -93,15 +95,15 @@ TEST_F(MidiIntakeTest, ReleaseCarriesTheLatchedVelocity)
         feed(0x90, 60, 127);
         feed(0x90, 64, 20);
         const ControlEvent back = feed(0x80, 64, 0);
-        EXPECT_EQ(back.value1, 6000.0f);
-        EXPECT_EQ(back.value2, triggerMode > 0.5f ? static_cast<float>(20 * 0.007874015748) : 1.0f);
+        EXPECT_EQ(back.pitch, 6000.0f);
+        EXPECT_EQ(back.velocity, triggerMode > 0.5f ? static_cast<float>(20 * 0.007874015748) : 1.0f);
     }
 }
 
 TEST_F(MidiIntakeTest, NoteOnScalesVelocityExactly)
 {
-    EXPECT_EQ(feed(0x90, 60, 127).value2, 1.0f);
-    EXPECT_EQ(feed(0x9F, 61, 1).value2, static_cast<float>(0.007874015748)); // any channel
+    EXPECT_EQ(feed(0x90, 60, 127).velocity, 1.0f);
+    EXPECT_EQ(feed(0x9F, 61, 1).velocity, static_cast<float>(0.007874015748)); // any channel
 }
 
 TEST_F(MidiIntakeTest, PitchBendValues)
@@ -112,10 +114,10 @@ TEST_F(MidiIntakeTest, PitchBendValues)
     } cases[] = {{0, -1.0f}, {8191, -0.00012207031f}, {8192, 0.00012208521f}, {16383, 1.0001221f}, {4096, -0.5f}};
     for (const auto& c : cases) {
         const ControlEvent event = feed(0xE0, c.value14 & 0x7F, c.value14 >> 7);
-        EXPECT_EQ(event.status, 0xE0);
-        EXPECT_NEAR(event.value1, c.bend, 2e-8) << c.value14;
-        EXPECT_NE(event.value1, 0.0f);
-        EXPECT_EQ(buffers().control.pitchBend[15], event.value1);
+        EXPECT_EQ(event.kind, ControlEvent::Kind::bend);
+        EXPECT_NEAR(event.bend, c.bend, 2e-8) << c.value14;
+        EXPECT_NE(event.bend, 0.0f);
+        EXPECT_EQ(buffers().control.pitchBend[15], event.bend);
     }
 }
 
@@ -126,10 +128,9 @@ TEST_F(MidiIntakeTest, ControllersReachTheWheelAndTheLearnValues)
     render(midi, 64);
     ASSERT_EQ(plugin->queuedEvents().size(), 1u);
     const ControlEvent wheel = plugin->queuedEvents()[0];
-    EXPECT_EQ(wheel.status, 0xB0);
+    EXPECT_EQ(wheel.kind, ControlEvent::Kind::wheel);
     EXPECT_EQ(wheel.deltaFrames, 40);
-    EXPECT_EQ(wheel.value1, 1.0f);
-    EXPECT_EQ(wheel.value2, 1.0f);
+    EXPECT_EQ(wheel.wheel, 1.0f);
     // Handed to MIDI learn after the last event, then cleared for the next block.
     for (const int controller : {1, 7, 10})
         EXPECT_EQ(plugin->controllerValueFor(controller), -1.0f) << controller;

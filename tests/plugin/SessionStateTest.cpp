@@ -7,6 +7,8 @@
 #include "programs/ParameterTable.h"
 #include "programs/StateChunk.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -49,14 +51,14 @@ void rename(kestu& plugin, const char* name)
 void editSession(kestu& plugin)
 {
     plugin.setProgram(5);
-    plugin.setParameter(30, 0.25f);
-    plugin.setParameter(19, 0.02f);
+    plugin.setParameter(parameters::kCutoff, 0.25f);
+    plugin.setParameter(parameters::kOscLfoWaveform, 0.02f);
     rename(plugin, "Night Bass");
     plugin.setProgram(34);
-    plugin.setParameter(30, 0.8f);
-    plugin.setParameter(31, 0.6f);
-    plugin.setParameter(11, 1.0f);
-    plugin.setParameter(45, 0.5f);
+    plugin.setParameter(parameters::kCutoff, 0.8f);
+    plugin.setParameter(parameters::kResonance, 0.6f);
+    plugin.setParameter(parameters::kOsc2On, 1.0f);
+    plugin.setParameter(parameters::kVolume, 0.5f);
 }
 
 // A few notes over the keyboard after `idleBlocks` silent blocks, as a host
@@ -103,8 +105,8 @@ TEST_F(SessionStateTest, TheWholeStateComesBackInANewInstance)
     for (int p = 0; p < kestu::parameterCount; ++p)
         EXPECT_EQ(reopened.getParameter(p), plugin->getParameter(p)) << p;
     reopened.setProgram(5);
-    EXPECT_EQ(reopened.getParameter(30), 0.25f);
-    EXPECT_EQ(reopened.getParameter(19), 0.02f);
+    EXPECT_EQ(reopened.getParameter(parameters::kCutoff), 0.25f);
+    EXPECT_EQ(reopened.getParameter(parameters::kOscLfoWaveform), 0.02f);
     reopened.setProgram(34);
 
     // The host's view: the flag that makes it ask, the opcodes it asks with.
@@ -114,6 +116,58 @@ TEST_F(SessionStateTest, TheWholeStateComesBackInANewInstance)
     EXPECT_EQ(Bytes(static_cast<unsigned char*>(data), static_cast<unsigned char*>(data) + size), saved);
 
     EXPECT_EQ(playNotes(reopened, 1), playNotes(*plugin, 1));
+}
+
+// Qtractor saves a VST 2.x plug-in's values as six-digit text beside its
+// chunk and, reopening the session, sets them after the chunk.
+TEST_F(SessionStateTest, AHostsSixDigitCopyOfTheValuesSetAfterTheChunkLeavesItExact)
+{
+    editSession(*plugin);
+    // Values no six-digit text holds.
+    plugin->setParameter(30, 0.8000000715f);
+    plugin->setParameter(31, 0.123456789f);
+    plugin->setParameter(45, 0.33333334f);
+    const Bytes saved = chunkOf(*plugin);
+    float asText[kestu::parameterCount];
+    for (int p = 0; p < kestu::parameterCount; ++p) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%g", plugin->getParameter(p));
+        asText[p] = std::strtof(text, nullptr);
+    }
+    ASSERT_NE(asText[30], plugin->getParameter(30));
+
+    struct Case {
+        const char* what;
+        int edited;          // a parameter the host sets to something else, or -1
+        bool playsFirst;     // a block runs between the chunk and the sets
+    };
+    for (const Case& c : {Case{"the echo of every value", -1, false}, Case{"one real edit among them", 31, false},
+                          Case{"the same sets after audio ran", -1, true}}) {
+        SCOPED_TRACE(c.what);
+        FakeHost otherHost;
+        KestuUnderTest reopened(&FakeHost::callback);
+        AEffect* effect = reopened.getAeffect();
+        Bytes chunk = saved;
+        ASSERT_EQ(effect->dispatcher(effect, effSetChunk, 0, static_cast<VstIntPtr>(chunk.size()), chunk.data(), 0.0f), 1);
+        if (c.playsFirst) {
+            std::vector<float> l(64), r(64);
+            float* outputs[2] = {l.data(), r.data()};
+            reopened.processReplacing(nullptr, outputs, 64);
+        }
+        for (int p = 0; p < kestu::parameterCount; ++p)
+            effect->setParameter(effect, p, p == c.edited ? 0.5f : asText[p]);
+
+        if (c.edited < 0 && !c.playsFirst) {
+            EXPECT_EQ(chunkOf(reopened), saved);
+            EXPECT_EQ(playNotes(reopened, 1), playNotes(*plugin, 1));
+        } else if (c.edited >= 0) {
+            EXPECT_EQ(reopened.getParameter(c.edited), 0.5f);
+            EXPECT_EQ(reopened.getParameter(30), plugin->getParameter(30));
+        } else {
+            // Once audio ran, a set is an edit like any other.
+            EXPECT_EQ(reopened.getParameter(30), asText[30]);
+        }
+    }
 }
 
 TEST_F(SessionStateTest, AProgramChunkReplacesTheCurrentProgramOnly)

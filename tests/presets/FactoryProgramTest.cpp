@@ -5,6 +5,7 @@
 // moving pad, the intervals of a named chord...).
 
 #include "HomeNote.h"
+#include "programs/ParameterTable.h"
 #include "support/AudioAnalysis.h"
 #include "support/FakeHost.h"
 #include "vst2/Vst2Abi.h"
@@ -171,7 +172,7 @@ protected:
             char name[kVstMaxProgNameLen + 1] = {};
             dispatch(effGetProgramName, 0, 0, name, 0);
             m.name = name;
-            for (int i = 0; i < 62; ++i)
+            for (int i = 0; i < parameters::count; ++i)
                 m.values[std::size_t(i)] = effect->getParameter(effect, i);
             dispatch(effStopProcess, 0, 0, nullptr, 0);
             dispatch(effMainsChanged, 0, 0, nullptr, 0);
@@ -212,6 +213,14 @@ bool hasInterval(const std::vector<int>& semis, int interval)
 
 } // namespace
 
+// Program 0's values are fixed, and it is loud for its peaks (+3 dBFS at the
+// top of the keyboard). A program whose peaks are high for its level (a
+// pluck's attack, resonant saws that can all meet in phase) is held to full
+// scale for any phase relation (PhaseRelationPeakTest.cpp), which keeps the
+// loudest of those up to 8 dB below program 0.
+constexpr double kMostAbove = 6.0;
+constexpr double kMostBelow = 8.0;
+
 TEST_F(FactoryProgramTest, EveryProgramSoundsAtABalancedLevelWithoutClipping)
 {
     ASSERT_NE(results, nullptr);
@@ -221,8 +230,9 @@ TEST_F(FactoryProgramTest, EveryProgramSoundsAtABalancedLevelWithoutClipping)
         SCOPED_TRACE(std::to_string(slot) + " " + m.name);
         EXPECT_GT(analysis::toDb(m.level), -60.0) << "silent";
         EXPECT_LE(m.peak, 0.9);
-        EXPECT_NEAR(analysis::toDb(m.level) - reference, 0.0, 6.0);
-        EXPECT_FLOAT_EQ(m.values[60], 1.0f) << "a selected factory program carries the current format marker";
+        EXPECT_LE(analysis::toDb(m.level) - reference, kMostAbove);
+        EXPECT_GE(analysis::toDb(m.level) - reference, -kMostBelow);
+        EXPECT_FLOAT_EQ(m.values[parameters::kFormatMarker], 1.0f) << "a selected factory program carries the current format marker";
     }
 }
 
@@ -244,17 +254,17 @@ TEST_F(FactoryProgramTest, ProgramsShowWhatTheirNamesPromise)
             EXPECT_GT(m.centroidRatio, 1.3) << "the spectrum moves";
         }
         if (contains(n, "Hp")) {
-            EXPECT_NE(m.values[29], 0.0f) << "high-pass filter";
+            EXPECT_NE(m.values[parameters::kDcfType], 0.0f) << "high-pass filter";
             EXPECT_LT(m.lowShareDb, -20.0) << "little energy below 150 Hz";
         }
         if (contains(n, "Rezo") || contains(n, "HiQ")) {
-            EXPECT_GE(m.values[31], 0.6f) << "high resonance";
+            EXPECT_GE(m.values[parameters::kResonance], 0.6f) << "high resonance";
         }
         if (contains(n, "Noise")) {
-            EXPECT_GE(m.values[28], 0.5f) << "noise on";
+            EXPECT_GE(m.values[parameters::kNoiseOn], 0.5f) << "noise on";
         }
         if (contains(n, "Rand") || contains(n, "Nyos") || contains(n, "Noise")) {
-            EXPECT_TRUE(m.values[19] == 0.04f || m.values[42] == 0.04f) << "a random LFO";
+            EXPECT_TRUE(m.values[parameters::kOscLfoWaveform] == 0.04f || m.values[parameters::kDcfLfoWaveform] == 0.04f) << "a random LFO";
         }
         if (contains(n, "Pwm")) {
             bool modulated = false;
@@ -264,7 +274,7 @@ TEST_F(FactoryProgramTest, ProgramsShowWhatTheirNamesPromise)
             EXPECT_TRUE(modulated) << "a pulse oscillator with pulse-width modulation";
         }
         if (contains(n, "Pulse") || contains(n, "Square") || contains(n, "Squre")) {
-            EXPECT_NE(m.values[0], 0.0f) << "oscillator 1 plays a pulse";
+            EXPECT_NE(m.values[parameters::kOsc1Waveform], 0.0f) << "oscillator 1 plays a pulse";
         }
     }
 }

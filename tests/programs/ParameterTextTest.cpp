@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,8 +16,8 @@ namespace {
 std::vector<float> probeValues()
 {
     std::vector<float> values;
-    for (int i = 0; i <= 2000; ++i)
-        values.push_back(static_cast<float>(i) / 2000.0f);
+    for (int i = 0; i <= 20000; ++i)
+        values.push_back(static_cast<float>(i) / 20000.0f);
     for (int entry = 0; entry < 5; ++entry)
         values.push_back(static_cast<float>(entry) / 100.0f);
     values.insert(values.end(), {0.4999999f, 0.5000001f, 1e-7f, 0.9999999f, -0.5f, 1.5f});
@@ -45,20 +44,6 @@ protected:
         return text;
     }
 };
-
-// The same text, or the same number ("-0.0" reads back as "0.0").
-::testing::AssertionResult showSame(const std::string& actual, const std::string& expected)
-{
-    if (actual == expected)
-        return ::testing::AssertionSuccess();
-    char* actualEnd = nullptr;
-    char* expectedEnd = nullptr;
-    const double a = std::strtod(actual.c_str(), &actualEnd);
-    const double e = std::strtod(expected.c_str(), &expectedEnd);
-    if (*actualEnd == '\0' && *expectedEnd == '\0' && !actual.empty() && a == e)
-        return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "shows \"" << actual << "\", not \"" << expected << "\"";
-}
 
 } // namespace
 
@@ -91,7 +76,7 @@ TEST_F(ParameterTextTest, EveryDisplayReadsBackToTheSameDisplay)
                     << "parameter " << index << " text \"" << text << "\"";
                 ASSERT_GE(read, 0.0f);
                 ASSERT_LE(read, 1.0f);
-                ASSERT_TRUE(showSame(shownByPlugin(index, read), shown)) << "parameter " << index << " text \"" << text << "\"";
+                ASSERT_EQ(shownByPlugin(index, read), shown) << "parameter " << index << " text \"" << text << "\"";
             }
         }
     }
@@ -105,9 +90,9 @@ TEST(ParameterText, ValuesBeyondTheRangeTakeItsNearestEnd)
         float expected;
     };
     const Case cases[] = {
-        {1, "200.0 %", 1.0f},     {1, "-3", 0.0f},         {4, "-90 dB", 0.0f}, {4, "+12", 1.0f},
+        {parameters::kOsc1Pulsewidth, "200.0 %", 1.0f},     {parameters::kOsc1Pulsewidth, "-3", 0.0f},         {parameters::kOsc1Level, "-90 dB", 0.0f}, {parameters::kOsc1Level, "+12", 1.0f},
         {2, "99", 0.5f + 24.0f / 48.0f}, {2, "-99", 0.0f}, {20, "0 Hz", 0.0f},  {20, "1000", 1.0f},
-        {33, "1e9 ms", 1.0f},     {61, "-1", 0.0f},
+        {parameters::kDcfAttack, "1e9 ms", 1.0f},     {parameters::kVelocityDepth, "-1", 0.0f},
     };
     for (const Case& c : cases) {
         float read = -1.0f;
@@ -125,7 +110,7 @@ TEST(ParameterText, TextThatIsNoDisplayIsRefusedWithTheValueKept)
     const Case cases[] = {
         {0, ""},         {0, "Sawtooth"}, {0, "Pulse Hz"}, {19, "Square"}, {5, "1"},      {18, "yes"},
         {1, "abc"},      {1, "50 Hz"},    {1, "50%%"},     {4, "nan"},     {4, "inf dB"}, {30, "1e400"},
-        {33, "12 ms x"}, {48, "1"},       {60, "0.5"},     {-1, "1"},      {62, "1"},     {3, "  "},
+        {parameters::kDcfAttack, "12 ms x"}, {parameters::kTriggerMode, "1"},       {parameters::kFormatMarker, "0.5"},     {-1, "1"},      {62, "1"},     {parameters::kOsc1FineTune, "  "},
     };
     for (const Case& c : cases) {
         float read = 0.25f;
@@ -133,5 +118,5 @@ TEST(ParameterText, TextThatIsNoDisplayIsRefusedWithTheValueKept)
         EXPECT_EQ(read, 0.25f);
     }
     float read = 0.25f;
-    EXPECT_FALSE(parameters::valueFromDisplay(1, nullptr, read));
+    EXPECT_FALSE(parameters::valueFromDisplay(parameters::kOsc1Pulsewidth, nullptr, read));
 }

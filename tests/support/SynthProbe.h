@@ -15,7 +15,7 @@ public:
     EngineParams& engineParams() { return synth.engineParams; }
     ProgramBank& programs() { return synth.programs; }
     int& blockSize() { return synth.blockSize; }
-    float (&pendingControllerValues())[128] { return synth.pendingControllerValues; }
+    float (&pendingControllerValues())[128] { return synth.intake.pendingValues(); }
     float (&velocityCurveTable())[128] { return synth.velocityCurveTable; }
     // The control events of the last stretch rendered.
     const ControlEventList& queuedEvents() const { return synth.controlEvents; }

@@ -10,15 +10,20 @@ namespace render {
 const char* const kUsage =
     "usage: kestu-render PLUGIN.so INPUT.mid -o OUTPUT.wav [options]\n"
     "\n"
-    "Plays a standard MIDI file through a VST 2.x plug-in, or a CLAP plug-in\n"
-    "when PLUGIN ends in .clap, and writes a WAV file. For a CLAP plug-in,\n"
-    "--program sends a MIDI program change and --param's 0..1 spans the\n"
-    "parameter's range.\n"
+    "Plays a standard MIDI file through a plug-in and writes a WAV file.\n"
+    "PLUGIN is a VST 2.x plug-in, a CLAP plug-in when it ends in .clap, a\n"
+    "VST 3 bundle when it ends in .vst3, an LV2 bundle when it ends in .lv2.\n"
+    "For a CLAP plug-in --program sends a MIDI program change; for VST 3 it\n"
+    "sets the program-change parameter, for LV2 it loads the N-th preset.\n"
+    "--param's 0..1 spans a CLAP parameter's range, is VST 3's normalised\n"
+    "value, and sets the INDEX-th control input port of an LV2 plug-in.\n"
     "\n"
     "options:\n"
     "  -o, --output FILE     WAV file to write (required)\n"
     "  --program N           select program N before rendering\n"
     "  --param INDEX=VALUE   set parameter INDEX to VALUE (0..1); repeatable\n"
+    "  --scl FILE            play in the Scala scale FILE (Kestu, any format)\n"
+    "  --kbm FILE            with the Scala keyboard map FILE\n"
     "  --rate HZ             sample rate, 8000..384000 (default 44100)\n"
     "  --block N             block size in frames, 1..16384 (default 512)\n"
     "  --tail SECONDS        time rendered after the last event, 0..600 (default 2)\n"
@@ -107,6 +112,10 @@ Options parseCommandLine(int argc, const char* const* argv)
             o.program = int(inRange(parseInteger(takeValue(), arg), 0, 1 << 20, arg));
         } else if (arg == "--param") {
             o.parameters.push_back(parseParameter(takeValue()));
+        } else if (arg == "--scl") {
+            o.scalePath = takeValue();
+        } else if (arg == "--kbm") {
+            o.mapPath = takeValue();
         } else if (arg == "--rate") {
             o.sampleRate = int(inRange(parseInteger(takeValue(), arg), 8000, 384000, arg));
         } else if (arg == "--block") {

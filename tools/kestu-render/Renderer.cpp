@@ -3,8 +3,10 @@
 #include "CrashGuard.h"
 #include "EventSchedule.h"
 #include "MidiFile.h"
-#include "RenderedPlugin.h"
+#include "PluginHost.h"
+#include "TuningFiles.h"
 #include "ProgressBar.h"
+#include "RenderLength.h"
 #include "VstEventList.h"
 #include "WavWriter.h"
 
@@ -12,6 +14,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <optional>
 #include <vector>
 
@@ -22,8 +25,6 @@ namespace render {
 namespace {
 
 constexpr int kChannels = 2;
-// A RIFF file counts its bytes in 32 bits.
-constexpr std::int64_t kMaxWavBytes = 0xFFFFFFFFll - 1024;
 // Idle calls at about this rate of rendered audio, whatever the block size.
 constexpr double kIdleIntervalSeconds = 0.02;
 
@@ -55,7 +56,7 @@ double threadClockOverhead()
     return empty[kSamples / 2];
 }
 
-void checkOptionsAgainstPlugin(const Options& o, const RenderedPlugin& host)
+void checkOptionsAgainstPlugin(const Options& o, const PluginHost& host)
 {
     if (o.program && *o.program >= host.numPrograms())
         throw UsageError("--program " + std::to_string(*o.program) + " is out of range: the plug-in has " +
@@ -66,7 +67,21 @@ void checkOptionsAgainstPlugin(const Options& o, const RenderedPlugin& host)
                              std::to_string(host.numParams()) + " parameter(s)");
 }
 
-RenderSummary renderInto(const Options& o, EventSchedule& schedule, std::int64_t totalFrames, RenderedPlugin& host,
+// By the files' identity, not their names: a link or another spelling of the
+// path names the same file.
+void refuseToOverwriteInputs(const Options& o)
+{
+    const auto same = [&](const std::string& input) {
+        std::error_code error;
+        return std::filesystem::equivalent(o.outputPath, input, error) && !error;
+    };
+    if (same(o.midiPath))
+        throw UsageError("the output file " + o.outputPath + " is the MIDI file being read");
+    if (same(o.pluginPath))
+        throw UsageError("the output file " + o.outputPath + " is the plug-in");
+}
+
+RenderSummary renderInto(const Options& o, EventSchedule& schedule, std::int64_t totalFrames, PluginHost& host,
                          WavWriter& wav)
 {
     if (o.program)
@@ -148,23 +163,25 @@ RenderSummary renderInto(const Options& o, EventSchedule& schedule, std::int64_t
 
 RenderSummary renderToFile(const Options& o)
 {
+    refuseToOverwriteInputs(o);
     const MidiFile midi = readMidiFile(o.midiPath);
     EventSchedule schedule(midi, o.sampleRate);
-    const std::int64_t totalFrames = schedule.endFrame() + std::llround(o.tailSeconds * o.sampleRate);
-    const double bytes = double(totalFrames) * kChannels * bytesPerSample(o.format);
-    if (bytes > double(kMaxWavBytes))
-        throw UsageError("the render would last " + std::to_string(totalFrames / o.sampleRate) +
-                         " s, more than a WAV file can hold");
-    if (totalFrames <= 0)
-        throw UsageError("nothing to render: the MIDI file is empty and --tail is 0");
+    const std::int64_t totalFrames = framesToRender(schedule, o);
 
-    const std::unique_ptr<RenderedPlugin> plugin = openPlugin(o.pluginPath, o.sampleRate, o.blockSize);
-    RenderedPlugin& host = *plugin;
+    const std::unique_ptr<PluginHost> plugin = openPlugin(o.pluginPath, o.sampleRate, o.blockSize);
+    PluginHost& host = *plugin;
     checkOptionsAgainstPlugin(o, host);
+    // Before the program and parameters, which some formats only deliver
+    // with the first block: the state taken and handed back is the plug-in's
+    // own, with the tuning in it.
+    if (!o.scalePath.empty() || !o.mapPath.empty())
+        applyTuningFiles(host, o.scalePath, o.mapPath);
 
     std::optional<WavWriter> wav;
     wav.emplace(o.outputPath, o.sampleRate, kChannels, o.format);
-    setPartialOutput(o.outputPath.c_str());
+    // A device or pipe written in place is not ours to remove.
+    if (!wav->writesInPlace())
+        setPartialOutput(wav->writingPath().c_str());
     try {
         RenderSummary summary = renderInto(o, schedule, totalFrames, host, *wav);
         wav->close();
@@ -172,8 +189,7 @@ RenderSummary renderToFile(const Options& o)
         return summary;
     } catch (...) {
         setPartialOutput(nullptr);
-        wav.reset();
-        std::remove(o.outputPath.c_str());
+        wav.reset(); // removes what was written; an older file of that name stays as it was
         throw;
     }
 }

@@ -6,6 +6,7 @@
 #include "programs/ParameterTable.h"
 
 #include <clap/ext/audio-ports.h>
+#include <clap/ext/gui.h>
 #include <clap/ext/note-ports.h>
 #include <clap/ext/params.h>
 #include <clap/ext/state.h>
@@ -16,6 +17,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iomanip>
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -223,19 +226,19 @@ TEST_F(ClapHostTest, ParameterEventsApplyAtTheirFrame)
     auto keep = [&](int frames) { expected.insert(expected.end(), vst2.left.begin(), vst2.left.begin() + frames); };
     vst2.process(200, {{0, {0x90, 57, 100}}});
     keep(200);
-    vst2.effect->setParameter(vst2.effect, 30, 0.2f);
+    vst2.effect->setParameter(vst2.effect, parameters::kCutoff, 0.2f);
     vst2.process(100, {});
     keep(100);
-    vst2.effect->setParameter(vst2.effect, 0, 0.01f);
-    vst2.effect->setParameter(vst2.effect, 2, 0.5f - 12.0f / 48.0f);
+    vst2.effect->setParameter(vst2.effect, parameters::kOsc1Waveform, 0.01f);
+    vst2.effect->setParameter(vst2.effect, parameters::kOsc1Transpose, 0.5f - 12.0f / 48.0f);
     vst2.process(212, {});
     keep(212);
 
     const std::vector<float> actual(clap.left.begin(), clap.left.begin() + 512);
     EXPECT_EQ(actual, expected);
-    EXPECT_DOUBLE_EQ(clap.value(30), 0.2f);
-    EXPECT_EQ(clap.value(0), 1.0);
-    EXPECT_EQ(clap.value(2), -12.0);
+    EXPECT_DOUBLE_EQ(clap.value(parameters::kCutoff), 0.2f);
+    EXPECT_EQ(clap.value(parameters::kOsc1Waveform), 1.0);
+    EXPECT_EQ(clap.value(parameters::kOsc1Transpose), -12.0);
 }
 
 TEST_F(ClapHostTest, ParametersDescribeTheSynthsSixtyTwo)
@@ -337,30 +340,135 @@ TEST_F(ClapHostTest, ParameterTextsAreThePluginsDisplaysBothWays)
     EXPECT_FALSE(params->text_to_value(p.plugin, 99, "1", &read));
 }
 
+namespace {
+
+// Plain values a host can hold: a dense sweep of the range, random values,
+// the ends, the default, the float neighbours of each (the synth keeps
+// floats), and for stepped parameters each step and the points halfway.
+std::vector<double> valuesAHostCanHold(const clap_param_info_t& info)
+{
+    const double low = info.min_value;
+    const double high = info.max_value;
+    std::vector<double> values{low, high, info.default_value, std::nextafter(low, high), std::nextafter(high, low)};
+    constexpr int sweep = 20000;
+    for (int s = 0; s <= sweep; ++s)
+        values.push_back(low + (high - low) * s / sweep);
+    std::mt19937 random(1234u + info.id);
+    std::uniform_real_distribution<double> anywhere(low, high);
+    for (int r = 0; r < 5000; ++r)
+        values.push_back(anywhere(random));
+    if (info.flags & CLAP_PARAM_IS_STEPPED)
+        for (double step = low; step <= high; step += 1.0)
+            values.insert(values.end(), {step, step - 0.5, step + 0.5, std::nextafter(step + 0.5, low),
+                                         std::nextafter(step - 0.5, high)});
+    const std::size_t chosen = values.size();
+    for (std::size_t i = 0; i < chosen; ++i) {
+        const float single = static_cast<float>(values[i]);
+        values.push_back(std::nextafter(single, -1e9f));
+        values.push_back(std::nextafter(single, 1e9f));
+    }
+    std::vector<double> held;
+    for (double v : values)
+        if (v >= low && v <= high)
+            held.push_back(v);
+    return held;
+}
+
+} // namespace
+
+// Whatever value a host holds, the text the plug-in gives for it reads back
+// into a value with that same text: hosts that store or show the text, and
+// users who type what they see, get back what they saw. The hidden format
+// marker too: a host may ask for its text.
+TEST_F(ClapHostTest, EveryValuesTextReadsBackToTheSameText)
+{
+    HostedPlugin p(library);
+    const auto* params = paramsOf(p);
+    for (std::uint32_t i = 0; i < 62; ++i) {
+        clap_param_info_t info{};
+        ASSERT_TRUE(params->get_info(p.plugin, i, &info));
+        int failures = 0;
+        for (double plain : valuesAHostCanHold(info)) {
+            char text[CLAP_NAME_SIZE] = {};
+            ASSERT_TRUE(params->value_to_text(p.plugin, i, plain, text, sizeof text));
+            double read = -1.0;
+            const bool readBack = params->text_to_value(p.plugin, i, text, &read);
+            const std::string again = readBack ? p.text(i, read) : "(not read)";
+            if (again != text && failures++ < 3)
+                ADD_FAILURE() << "parameter " << i << " at " << std::setprecision(17) << plain << ": \"" << text
+                              << "\" reads back as " << read << ", \"" << again << "\"";
+        }
+        EXPECT_EQ(failures, 0) << "parameter " << i;
+    }
+}
+
+// The text of a value is the text of what the synth holds once a host sets
+// it: a stepped parameter between two steps shows the step it takes.
+TEST_F(ClapHostTest, AValuesTextIsTheTextOfWhatTheSynthThenHolds)
+{
+    HostedPlugin p(library);
+    const auto* params = paramsOf(p);
+    for (std::uint32_t i = 0; i < 62; ++i) {
+        clap_param_info_t info{};
+        ASSERT_TRUE(params->get_info(p.plugin, i, &info));
+        if (info.flags & CLAP_PARAM_IS_READONLY)
+            continue;
+        const std::vector<double> values = valuesAHostCanHold(info);
+        int failures = 0;
+        for (std::size_t v = 0; v < values.size(); v += (info.flags & CLAP_PARAM_IS_STEPPED) ? 1 : 97) {
+            EventList events;
+            events.parameter(0, i, values[v]);
+            p.flush(&events);
+            const std::string held = p.text(i, p.value(i));
+            if (held != p.text(i, values[v]) && failures++ < 3)
+                ADD_FAILURE() << "parameter " << i << " at " << std::setprecision(17) << values[v] << " shows \""
+                              << p.text(i, values[v]) << "\", holds \"" << held << "\"";
+        }
+        EXPECT_EQ(failures, 0) << "parameter " << i;
+    }
+}
+
 // Edits the host sends while the plug-in is inactive arrive through flush;
 // the values read back at once.
 TEST_F(ClapHostTest, FlushAppliesTheHostsChangesWithoutProcessing)
 {
     HostedPlugin p(library);
     EventList events;
-    events.parameter(0, 45, 0.25);
-    events.parameter(0, 19, 3.0);
-    events.parameter(0, 8, 7.0);
+    events.parameter(0, parameters::kVolume, 0.25);
+    events.parameter(0, parameters::kOscLfoWaveform, 3.0);
+    events.parameter(0, parameters::kOsc2Transpose, 7.0);
     events.parameter(0, 999, 1.0);
     p.flush(&events);
-    EXPECT_DOUBLE_EQ(p.value(45), 0.25);
-    EXPECT_EQ(p.value(19), 3.0);
-    EXPECT_EQ(p.value(8), 7.0);
+    EXPECT_DOUBLE_EQ(p.value(parameters::kVolume), 0.25);
+    EXPECT_EQ(p.value(parameters::kOscLfoWaveform), 3.0);
+    EXPECT_EQ(p.value(parameters::kOsc2Transpose), 7.0);
     EXPECT_EQ(p.text(19, 3.0), "Sqr");
     EXPECT_TRUE(p.output.empty()) << "the host's own changes are not echoed back";
 }
 
-TEST_F(ClapHostTest, RegistersAnIdleTimerOfAboutThirtyHertz)
+// The editor is idled from a timer of about 30 Hz that lives as long as the
+// editor; none is registered before, when a host may not yet know that the
+// plug-in takes timers. A plug-in destroyed with its editor unregisters it too
+// (the test host fails the test on a timer left behind).
+TEST_F(ClapHostTest, AnIdleTimerOfAboutThirtyHertzLivesAsLongAsTheEditor)
 {
+#ifdef _WIN32
+    const char* api = CLAP_WINDOW_API_WIN32;
+#else
+    const char* api = CLAP_WINDOW_API_X11;
+#endif
     HostedPlugin p(library);
-    ASSERT_EQ(p.timers.size(), 1u);
-    EXPECT_GE(p.timers[0].period, 20u);
-    EXPECT_LE(p.timers[0].period, 50u);
+    EXPECT_TRUE(p.timers.empty());
+    const auto* gui = p.extension<clap_plugin_gui_t>(CLAP_EXT_GUI);
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_TRUE(gui->create(p.plugin, api, false));
+        ASSERT_EQ(p.timers.size(), 1u);
+        EXPECT_GE(p.timers[0].period, 20u);
+        EXPECT_LE(p.timers[0].period, 50u);
+        gui->destroy(p.plugin);
+        EXPECT_TRUE(p.timers.empty());
+    }
+    ASSERT_TRUE(gui->create(p.plugin, api, false));
 }
 
 // A program change by MIDI is carried out on the main thread's idle; the
@@ -381,7 +489,7 @@ TEST_F(ClapHostTest, AProgramChangeAsksTheHostToRescan)
         p.idle();
         EXPECT_GE(p.rescans, 1);
         EXPECT_GE(p.dirtyMarks, 1);
-        EXPECT_DOUBLE_EQ(p.value(30), vst2.effect->getParameter(vst2.effect, 30));
+        EXPECT_DOUBLE_EQ(p.value(parameters::kCutoff), vst2.effect->getParameter(vst2.effect, parameters::kCutoff));
     }
 }
 

@@ -6,6 +6,8 @@
 #include <clap/ext/thread-check.h>
 #include <clap/ext/timer-support.h>
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cstring>
 
@@ -198,7 +200,12 @@ HostedPlugin::HostedPlugin(const ClapLibrary& library, const char* id)
     if (!library.ok())
         return;
     plugin = library.factory->create_plugin(library.factory, &host, id);
-    if (plugin != nullptr && !plugin->init(plugin)) {
+    if (plugin == nullptr)
+        return;
+    initialising = true;
+    const bool initialised = plugin->init(plugin);
+    initialising = false;
+    if (!initialised) {
         plugin->destroy(plugin);
         plugin = nullptr;
     }
@@ -206,33 +213,77 @@ HostedPlugin::HostedPlugin(const ClapLibrary& library, const char* id)
 
 HostedPlugin::~HostedPlugin()
 {
-    if (plugin == nullptr)
+    if (plugin != nullptr) {
+        deactivate();
+        plugin->destroy(plugin);
+        if (!timers.empty())
+            misbehaving.push_back("a timer still registered after destroy");
+    }
+    for (const std::string& problem : misbehaviour())
+        ADD_FAILURE() << problem;
+}
+
+std::vector<std::string> HostedPlugin::misbehaviour()
+{
+    std::lock_guard<std::mutex> hold(misbehaviourLock);
+    return misbehaving;
+}
+
+// The thread marks of the CLAP headers, checked as a strict host checks them.
+void HostedPlugin::check(const char* function, Rule rule)
+{
+    const char* problem = nullptr;
+    if (rule == Rule::mainThread && currentRole != Role::main)
+        problem = " called off the main thread (it is [main-thread])";
+    else if (rule == Rule::notAudioThread && currentRole == Role::audio)
+        problem = " called from the audio thread (it is [thread-safe,!audio-thread])";
+    else if (rule == Rule::afterInit && initialising)
+        problem = " called inside init, before the host has looked up the plug-in's extensions";
+    if (problem == nullptr)
         return;
-    deactivate();
-    plugin->destroy(plugin);
+    std::lock_guard<std::mutex> hold(misbehaviourLock);
+    misbehaving.push_back(std::string(function) + problem);
 }
 
 const void* HostedPlugin::hostExtension(const clap_host_t*, const char* id)
 {
     static const clap_host_params_t params{
-        [](const clap_host_t* h, clap_param_rescan_flags) { of(h).rescans++; },
-        [](const clap_host_t*, clap_id, clap_param_clear_flags) {},
-        [](const clap_host_t* h) { of(h).flushRequests++; },
+        [](const clap_host_t* h, clap_param_rescan_flags) {
+            of(h).check("clap_host_params.rescan", Rule::mainThread);
+            of(h).check("clap_host_params.rescan", Rule::afterInit);
+            of(h).rescans++;
+        },
+        [](const clap_host_t* h, clap_id, clap_param_clear_flags) {
+            of(h).check("clap_host_params.clear", Rule::mainThread);
+        },
+        [](const clap_host_t* h) {
+            of(h).check("clap_host_params.request_flush", Rule::notAudioThread);
+            of(h).flushRequests++;
+        },
     };
-    static const clap_host_state_t state{[](const clap_host_t* h) { of(h).dirtyMarks++; }};
+    static const clap_host_state_t state{[](const clap_host_t* h) {
+        of(h).check("clap_host_state.mark_dirty", Rule::mainThread);
+        of(h).check("clap_host_state.mark_dirty", Rule::afterInit);
+        of(h).dirtyMarks++;
+    }};
     static const clap_host_timer_support_t timers{
         [](const clap_host_t* h, std::uint32_t period, clap_id* timer) {
-            *timer = static_cast<clap_id>(of(h).timers.size() + 1);
+            of(h).check("clap_host_timer_support.register_timer", Rule::mainThread);
+            of(h).check("clap_host_timer_support.register_timer", Rule::afterInit);
+            *timer = of(h).nextTimer++;
             of(h).timers.push_back({*timer, period});
             return true;
         },
         [](const clap_host_t* h, clap_id timer) {
+            of(h).check("clap_host_timer_support.unregister_timer", Rule::mainThread);
             auto& list = of(h).timers;
             for (auto i = list.begin(); i != list.end(); ++i)
                 if (i->id == timer) {
                     list.erase(i);
                     return true;
                 }
+            std::lock_guard<std::mutex> hold(of(h).misbehaviourLock);
+            of(h).misbehaving.push_back("clap_host_timer_support.unregister_timer of a timer never registered");
             return false;
         },
     };

@@ -15,6 +15,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -113,14 +114,26 @@ public:
     // The sizes the editor asked its window for; each one is granted.
     std::vector<Size> resizeRequests;
 
+    // Host calls made on a thread their CLAP header forbids, or during init,
+    // before a host has looked up the plug-in's extensions. Each one fails
+    // the test when the plug-in is destroyed.
+    std::vector<std::string> misbehaviour();
+
 private:
+    enum class Rule { mainThread, notAudioThread, afterInit };
+    void check(const char* function, Rule rule);
+
     static const void* hostExtension(const clap_host_t* host, const char* id);
     static HostedPlugin& of(const clap_host_t* host) { return *static_cast<HostedPlugin*>(host->host_data); }
 
     clap_host_t host{};
     std::atomic<bool> active{false};
     std::atomic<bool> callbackPending{false};
+    std::atomic<bool> initialising{false};
+    clap_id nextTimer = 1;
     std::int64_t steadyTime = 0;
+    std::mutex misbehaviourLock;
+    std::vector<std::string> misbehaving;
 };
 
 } // namespace claptest
