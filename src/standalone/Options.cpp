@@ -44,6 +44,8 @@ bool parseOptions(int argc, const char* const* argv, Options& options, std::stri
             ports = &options.audioDestinations;
         else if (std::string* value = std::strcmp(argument, "--state") == 0  ? &options.statePath
                                       : std::strcmp(argument, "--name") == 0 ? &options.clientName
+                                      : std::strcmp(argument, "--scl") == 0  ? &options.scalePath
+                                      : std::strcmp(argument, "--kbm") == 0  ? &options.keyboardMapPath
                                                                              : nullptr) {
             if (i + 1 >= argc || argv[i + 1][0] == '\0' || isOption(argv[i + 1])) {
                 error = std::string(argument) + " needs a value";
@@ -74,6 +76,8 @@ const char* usageText()
            "  --audio-out PORT...    connect the outputs to these ports, left then right\n"
            "  --autoconnect          connect the first system MIDI capture and playback ports\n"
            "  --name NAME            the JACK client name (default: Kestu)\n"
+           "  --scl FILE             play in the Scala scale FILE (kept in the state)\n"
+           "  --kbm FILE             map the keys with the Scala keyboard map FILE\n"
            "  --version              print the version and quit\n"
            "  --help                 this text\n"
            "\n"

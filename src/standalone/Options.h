@@ -18,6 +18,9 @@ struct Options {
     std::vector<std::string> midiSources;
     std::vector<std::string> audioDestinations;
     std::string clientName = "Kestu";
+    // Scala files to play in, over the tuning the state brings.
+    std::string scalePath;
+    std::string keyboardMapPath;
 };
 
 // Reads argv; false with `error` set when it cannot be understood.

@@ -127,6 +127,19 @@ int main(int argc, char** argv)
         host.markClean();
     }
 
+    // Scala files named on the command line retune whatever the state held;
+    // like the editor's, they become part of the state.
+    for (const std::string* path : {&options.scalePath, &options.keyboardMapPath}) {
+        if (path->empty())
+            continue;
+        if (std::string refused = synth.loadTuningFile(*path); !refused.empty()) {
+            // The reader names the line; the user also needs the file.
+            const std::string name = path->substr(path->rfind('/') + 1);
+            say(refused.find(name) == std::string::npos ? *path + ": " + refused : refused);
+            return 2;
+        }
+    }
+
     standalone::JackLink jack(synth, clientName);
     jack.setWantedConnections(options.midiSources, options.audioDestinations, options.autoconnect);
     if (!jack.open(error))
