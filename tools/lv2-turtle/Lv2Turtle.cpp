@@ -12,6 +12,7 @@
 #include "programs/ParameterDisplay.h"
 #include "programs/ParameterTable.h"
 #include "programs/StateChunk.h"
+#include "version/KestuVersion.h"
 
 #include <charconv>
 #include <cstdio>
@@ -192,8 +193,10 @@ std::string pluginDescription(BankFile& bank)
         << "    doap:name \"Kestu\" ;\n"
         << "    rdfs:comment \"A monophonic three-oscillator subtractive synthesizer.\" ;\n"
         << "    doap:maintainer [ foaf:name \"Nerovask\" ] ;\n"
-        << "    lv2:minorVersion 0 ;\n"
-        << "    lv2:microVersion 1 ;\n"
+        // The major version stays in the URI; a host takes the bundle with
+        // the higher minor and micro version of two with the same URI.
+        << "    lv2:minorVersion " << kestu_version::minor << " ;\n"
+        << "    lv2:microVersion " << kestu_version::patch << " ;\n"
         << "    lv2:requiredFeature urid:map ;\n"
         << "    lv2:optionalFeature opts:options, lv2:hardRTCapable ;\n"
         << "    opts:supportedOption param:sampleRate, bufsz:maxBlockLength, bufsz:nominalBlockLength ;\n"
