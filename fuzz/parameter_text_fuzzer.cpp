@@ -3,6 +3,7 @@
 // 0..1 whose display reads back to a value with that same display.
 
 #include "programs/ParameterDisplay.h"
+#include "programs/ParameterTable.h"
 #include "programs/ParameterText.h"
 
 #include <cstdlib>
@@ -13,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
 {
     if (size < 1)
         return 0;
-    const int index = data[0] % 64; // the 62 parameters and two beyond
+    const int index = data[0] % (parameters::count + 2); // every parameter and two beyond
     const std::string text(reinterpret_cast<const char*>(data + 1), size - 1);
     float value = -1.0f;
     if (!parameters::valueFromDisplay(index, text.c_str(), value))

@@ -3,6 +3,7 @@
 // writes back to an image that reads back to the same program.
 
 #include "programs/ChunkLayout.h"
+#include "programs/ParameterTable.h"
 #include "programs/ProgramFile.h"
 #include "programs/ProgramFormat.h"
 
@@ -13,15 +14,15 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
 {
     if (size > ProgramFormat::maximumFileSize)
         return 0; // refused before reading
-    ProgramFile program(fourCharacters("Vok1"), 62, "");
+    ProgramFile program(fourCharacters("Vok1"), parameters::count, "");
     if (!programFormat.readFromMemory(program, data, size))
         return 0;
     const int count = program.getParameterCount();
-    if (count < 62 || count > chunk::maximumParameterCount || program.getName().size() > chunk::nameFieldSize)
+    if (count < parameters::count || count > chunk::maximumParameterCount || program.getName().size() > chunk::nameFieldSize)
         std::abort();
 
     const auto image = programFormat.writeToMemory(program);
-    ProgramFile again(fourCharacters("Vok1"), 62, "");
+    ProgramFile again(fourCharacters("Vok1"), parameters::count, "");
     if (!programFormat.readFromMemory(again, image.data(), image.size()) || again.getParameterCount() != count ||
         again.getName() != program.getName())
         std::abort();

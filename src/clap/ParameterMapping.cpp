@@ -1,5 +1,6 @@
 #include "clap/ParameterMapping.h"
 
+#include "plugin/ParameterValues.h"
 #include "programs/BoundedText.h"
 #include "programs/ParameterCurves.h"
 #include "programs/ParameterDisplay.h"
@@ -17,57 +18,14 @@ namespace {
 
 const ParameterInfo& infoOf(unsigned index) { return parameters::table[index]; }
 
-// Menus: how many entries each has; their values are entry / 100.
-int menuEntries(unsigned index)
-{
-    switch (index) {
-    case 19:
-    case 42:
-        return 5;
-    case 58:
-        return 3;
-    default:
-        return 2;
-    }
-}
-
-// The LFO modes and "Dcf Norm" switch on above one half, the others from it.
-bool switchIsOn(unsigned index, float v)
-{
-    return index == 18 || index == 41 || index == 49 ? v > 0.5f : v >= 0.5f;
-}
-
-bool stepped(ParameterKind kind)
-{
-    return kind == ParameterKind::choice || kind == ParameterKind::semitone || kind == ParameterKind::toggle;
-}
-
-void range(unsigned index, double& minimum, double& maximum)
-{
-    switch (infoOf(index).kind) {
-    case ParameterKind::choice:
-        minimum = 0.0;
-        maximum = menuEntries(index) - 1;
-        break;
-    case ParameterKind::semitone:
-        minimum = -24.0;
-        maximum = 24.0;
-        break;
-    default:
-        minimum = 0.0;
-        maximum = 1.0;
-        break;
-    }
-}
+bool stepped(const ParameterInfo& info) { return parameters::stepCount(info) > 0; }
 
 double clampedPlain(unsigned index, double plain)
 {
-    double minimum = 0.0;
-    double maximum = 1.0;
-    range(index, minimum, maximum);
-    if (!(plain >= minimum)) // NaN too
-        return minimum;
-    return plain > maximum ? maximum : plain;
+    const parameters::PlainRange range = parameters::plainRange(infoOf(index));
+    if (!(plain >= range.minimum)) // NaN too
+        return range.minimum;
+    return plain > range.maximum ? range.maximum : plain;
 }
 
 } // namespace
@@ -85,10 +43,12 @@ bool describe(unsigned index, clap_param_info_t& info)
         info.flags = CLAP_PARAM_IS_HIDDEN | CLAP_PARAM_IS_READONLY;
         copyBoundedText(info.name, "Program Format", sizeof info.name);
     } else {
-        info.flags = CLAP_PARAM_IS_AUTOMATABLE | (stepped(parameter.kind) ? clap_param_info_flags{CLAP_PARAM_IS_STEPPED} : 0u);
+        info.flags = CLAP_PARAM_IS_AUTOMATABLE | (stepped(parameter) ? clap_param_info_flags{CLAP_PARAM_IS_STEPPED} : 0u);
         copyBoundedText(info.name, parameter.name, sizeof info.name);
     }
-    range(index, info.min_value, info.max_value);
+    const parameters::PlainRange range = parameters::plainRange(parameter);
+    info.min_value = range.minimum;
+    info.max_value = range.maximum;
     info.default_value = toPlain(index, parameter.defaultValue);
     return true;
 }
@@ -99,22 +59,24 @@ double toPlain(unsigned index, float v)
 {
     if (index >= count)
         return 0.0;
-    switch (infoOf(index).kind) {
+    const ParameterInfo& parameter = infoOf(index);
+    switch (parameter.kind) {
     case ParameterKind::toggle:
-        return switchIsOn(index, v) ? 1.0 : 0.0;
+        return parameters::switchValue(parameter.switchRule, v);
     case ParameterKind::semitone:
         return curves::semitones(v > 0.0f ? (v < 1.0f ? v : 1.0f) : 0.0f);
     case ParameterKind::choice: {
-        const int entries = menuEntries(index);
+        const int entries = parameter.menu->count;
         for (int entry = 0; entry < entries; ++entry)
             if (v == static_cast<float>(entry) / 100.0f)
                 return entry;
         // What the synth makes of a value between the entries.
-        if (index == 58) {
-            const float mode = curves::roundHalfUp(v * 100.0f);
-            return mode <= 0.0f ? 0.0 : (mode >= 2.0f ? 2.0 : mode);
+        const double last = entries - 1;
+        if (parameter.menu->between == parameters::MenuFallback::nearest) {
+            const double entry = curves::roundHalfUp(v * 100.0f);
+            return entry <= 0.0 ? 0.0 : (entry >= last ? last : entry);
         }
-        return entries - 1;
+        return last;
     }
     default:
         return v;
@@ -149,7 +111,7 @@ bool toText(unsigned index, double plain, char* text, unsigned size)
         // The number the synth holds once the host sets plain: its float, and
         // for a step the step it takes, not the host's value between two.
         char number[32];
-        std::snprintf(number, sizeof number, stepped(infoOf(index).kind) ? "%.0f" : "%.2f",
+        std::snprintf(number, sizeof number, stepped(infoOf(index)) ? "%.0f" : "%.2f",
                       toPlain(index, fromPlain(index, plain)));
         shown = number;
     } else if (infoOf(index).label[0] != '\0') {

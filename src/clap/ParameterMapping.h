@@ -1,14 +1,16 @@
 #pragma once
 
+#include "programs/ParameterTable.h"
+
 #include <clap/ext/params.h>
 
-// How the synth's 62 parameters look to a CLAP host: switches, menus and
+// How the synth's parameters look to a CLAP host: switches, menus and
 // semitone fields as whole steps (a toggle 0..1, menu entries 0..n-1,
 // semitones -24..24), everything else the synth's own 0..1 value. The only
 // place that reads the parameter table for CLAP.
 namespace clapparams {
 
-constexpr unsigned count = 62;
+constexpr unsigned count = parameters::count;
 
 bool describe(unsigned index, clap_param_info_t& info);
 

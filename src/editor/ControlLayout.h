@@ -1,13 +1,14 @@
 #pragma once
 
 #include "kit/NativeWindow.h"
+#include "programs/ParameterTable.h"
 
 #include <array>
 #include <cstddef>
-#include <string_view>
 
 // Where every control of the editor sits on the background artwork, what it
-// is and what it edits. The tag is the parameter index the control shows.
+// is and what it edits. The tag is the parameter the control shows; what
+// Ctrl+click sets and a menu's entries are the parameter table's.
 namespace layout {
 
 // The background picture's size; the frame has exactly this size.
@@ -37,17 +38,15 @@ constexpr float knobZoomFactor = 5.0f;
 enum class ControlKind { knob, bipolarKnob, ledSwitch, semitoneField, parameterMenu };
 
 struct ParameterControl {
-    int tag;
+    parameters::Id tag;
     ControlKind kind;
     kit::PixelRect rect;
-    float defaultValue; // a knob's Ctrl-click value
-    std::array<std::string_view, 5> entries{};
-    std::size_t entryCount = 0;
 };
 
-// The 61 parameter controls: one for every parameter but the program format
-// marker (60), in the order they are created.
-extern const std::array<ParameterControl, 61> parameterControls;
+// One control for every parameter but the program format marker, in the
+// order they are created.
+constexpr std::size_t controlCount = parameters::count - 1;
+extern const std::array<ParameterControl, controlCount> parameterControls;
 
 // The control of a parameter, or nullptr for an index without one.
 const ParameterControl* controlFor(int tag);

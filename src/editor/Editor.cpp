@@ -185,7 +185,7 @@ void Editor::buildParameterControls()
                 this, rect, this, tag, layout::knobFrameCount,
                 bipolar ? layout::bipolarKnobFrameHeight : layout::knobFrameHeight,
                 bipolar ? bipolarBitmap : knobBitmap);
-            knob->setDefaultValue(placement.defaultValue);
+            knob->setDefaultValue(parameters::table[static_cast<std::size_t>(tag)].editorDefault);
             knob->setZoomFactor(layout::knobZoomFactor);
             knob->setValue(value);
             made = controlsByTag[tag] = frame->addView(std::move(knob));
@@ -210,8 +210,9 @@ void Editor::buildParameterControls()
         }
         case ControlKind::parameterMenu: {
             auto menu = std::make_unique<ParameterMenu>(this, rect, this, tag);
-            for (std::size_t i = 0; i < placement.entryCount; ++i)
-                menu->addEntry(std::string(placement.entries[i]));
+            const parameters::MenuEntries& entries = *parameters::table[static_cast<std::size_t>(tag)].menu;
+            for (int i = 0; i < entries.count; ++i)
+                menu->addEntry(entries.offered[i]);
             menu->setFromParameter(value);
             ParameterMenu* placed = frame->addView(std::move(menu));
             menusByTag[tag] = placed;

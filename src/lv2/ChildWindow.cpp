@@ -1,6 +1,7 @@
 #include "lv2/ChildWindow.h"
 
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 #include <algorithm>
 
@@ -65,4 +66,21 @@ bool ChildWindows::sizeOf(unsigned long window, int& width, int& height)
     width = static_cast<int>(w);
     height = static_cast<int>(h);
     return known && w > 0 && h > 0;
+}
+
+void ChildWindows::askForSize(unsigned long window, int width, int height)
+{
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr)
+        return;
+    XSync(display, False);
+    const auto previous = XSetErrorHandler(ignoreError);
+    XSizeHints hints{};
+    hints.flags = PBaseSize | PMinSize;
+    hints.base_width = hints.min_width = width;
+    hints.base_height = hints.min_height = height;
+    XSetWMNormalHints(display, window, &hints);
+    XSync(display, False);
+    XSetErrorHandler(previous);
+    XCloseDisplay(display);
 }

@@ -60,12 +60,19 @@ Lv2EditorUi* Lv2EditorUi::create(LV2UI_Write_Function write, LV2UI_Controller co
         auto* ui = new Lv2EditorUi(*instance, *editor, write, controller, features);
         const unsigned long window = before.newChild(parentWindow);
         *widget = reinterpret_cast<LV2UI_Widget>(window);
-        // The host sizes its container, and with it the window, from this:
-        // the window's own size, the whole picture the editor draws.
+        // The host sizes its container from the window's own size and its
+        // size hints: the whole picture the editor draws, neither more nor
+        // less, since the editor does not follow a container's size.
         int width = 0;
         int height = 0;
-        if (window != parentWindow && ChildWindows::sizeOf(window, width, height))
-            ui->resize(width, height);
+        if (window != parentWindow && ChildWindows::sizeOf(window, width, height)) {
+            ChildWindows::askForSize(window, width, height);
+            // Qtractor 0.9.31 reads no hints: it sizes its container from
+            // ui:resize alone and makes it 640 x 480 otherwise. Used when a
+            // host hands it over, but not asked for, since it is deprecated.
+            if (const auto* resize = static_cast<const LV2UI_Resize*>(feature(features, LV2_UI__resize)))
+                resize->ui_resize(resize->handle, width, height);
+        }
         return ui;
     } catch (...) {
         editor->close();
@@ -77,7 +84,6 @@ Lv2EditorUi::Lv2EditorUi(Lv2Instance& instance, vst::AEffEditor& editor, LV2UI_W
                          LV2UI_Controller controller, const LV2_Feature* const* features)
     : instance(instance), editor(editor), write(write), controller(controller)
 {
-    hostResize = static_cast<const LV2UI_Resize*>(feature(features, LV2_UI__resize));
     hostTouch = static_cast<const LV2UI_Touch*>(feature(features, LV2_UI__touch));
     for (int i = 0; i < parameters::count; ++i)
         if (lv2port::hasPort(i))
@@ -104,7 +110,15 @@ void Lv2EditorUi::portEvent(std::uint32_t port, std::uint32_t size, std::uint32_
 
 void Lv2EditorUi::passOn(int parameter)
 {
-    const float playing = instance.synth().getParameter(parameter);
+    float playing = instance.synth().getParameter(parameter);
+    // A menu's value past its last entry (from another host's state, or MIDI
+    // learn sweeping a menu over 0..1) plays as the last entry, and the menu
+    // shows that entry; its port holds no more. The synth takes the port's
+    // value, the same sound, so port, state and editor say one thing.
+    if (const float maximum = lv2port::portMaximum(parameter); playing > maximum) {
+        playing = maximum;
+        instance.synth().setParameter(parameter, playing);
+    }
     float& seen = synthValues[slotOf(parameter)];
     if (playing == seen)
         return;
@@ -115,6 +129,8 @@ void Lv2EditorUi::passOn(int parameter)
     if (playing == host)
         return;
     host = playing;
+    // Told first: a host may hand the value to the audio thread at once.
+    instance.expectPortValue(parameter, playing);
     write(controller, lv2port::portOf(parameter), sizeof(float), 0, &playing);
 }
 
@@ -144,8 +160,3 @@ void Lv2EditorUi::gesture(int parameter, bool begin)
     hostTouch->touch(hostTouch->handle, lv2port::portOf(parameter), begin);
 }
 
-bool Lv2EditorUi::resize(int width, int height)
-{
-    return hostResize != nullptr && width > 0 && height > 0 &&
-           hostResize->ui_resize(hostResize->handle, width, height) == 0;
-}

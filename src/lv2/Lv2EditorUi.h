@@ -35,7 +35,6 @@ public:
     // From the synth, on this user-interface thread.
     void parameterEdited(int parameter) override;
     void gesture(int parameter, bool begin) override;
-    bool resize(int width, int height) override;
 
 private:
     Lv2EditorUi(Lv2Instance& instance, vst::AEffEditor& editor, LV2UI_Write_Function write,
@@ -46,7 +45,6 @@ private:
     vst::AEffEditor& editor;
     LV2UI_Write_Function write;
     LV2UI_Controller controller;
-    const LV2UI_Resize* hostResize = nullptr;
     const LV2UI_Touch* hostTouch = nullptr;
     // What the host's ports hold, and what the synth played at the last look.
     std::array<float, lv2port::parameterPortCount> hostValues{};

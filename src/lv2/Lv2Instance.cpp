@@ -7,8 +7,11 @@
 #include <lv2/options/options.h>
 #include <lv2/urid/urid.h>
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <new>
 
 namespace {
@@ -18,6 +21,14 @@ using lv2port::feature;
 // The synth asks nothing of its block size beyond a buffer length; this one
 // holds a host that announces none until it does.
 constexpr int unannouncedBlockSize = 1024;
+
+// A host's late echo of an earlier UI write lasts until the UI's newest
+// value reaches the port, well within this; a value that stays longer is the
+// host's own.
+constexpr double echoPatienceSeconds = 0.5;
+constexpr std::uint32_t portNotMoved = std::numeric_limits<std::uint32_t>::max();
+
+std::uint32_t bitsOf(float value) { return std::bit_cast<std::uint32_t>(value); }
 
 } // namespace
 
@@ -49,7 +60,8 @@ Lv2Instance::Lv2Instance(const LV2_URID_Map& map, double sampleRate) : urids(map
     plugin->setBlockSize(unannouncedBlockSize);
     for (int i = 0; i < parameters::count; ++i)
         if (lv2port::hasPort(i))
-            portValues[lv2port::portOf(i) - lv2port::firstParameter] = plugin->getParameter(i);
+            portValues[lv2port::portOf(i) - lv2port::firstParameter].store(plugin->getParameter(i),
+                                                                         std::memory_order_relaxed);
 }
 
 Lv2Instance::~Lv2Instance()
@@ -86,7 +98,19 @@ void Lv2Instance::readOptions(const LV2_Feature* const* features)
 
 float Lv2Instance::lastPortValue(int parameter) const
 {
-    return lv2port::hasPort(parameter) ? portValues[lv2port::portOf(parameter) - lv2port::firstParameter] : 0.0f;
+    return lv2port::hasPort(parameter)
+               ? portValues[lv2port::portOf(parameter) - lv2port::firstParameter].load(std::memory_order_relaxed)
+               : 0.0f;
+}
+
+void Lv2Instance::expectPortValue(int parameter, float value)
+{
+    if (!lv2port::hasPort(parameter))
+        return;
+    if (++expectations == 0)
+        expectations = 1;
+    const std::uint64_t word = (std::uint64_t{expectations} << 32) | bitsOf(value);
+    awaitedValues[lv2port::portOf(parameter) - lv2port::firstParameter].store(word, std::memory_order_release);
 }
 
 void Lv2Instance::connectPort(std::uint32_t port, void* data)
@@ -113,7 +137,35 @@ void Lv2Instance::deactivate()
     plugin->suspend();
 }
 
-void Lv2Instance::applyPortChanges()
+bool Lv2Instance::takesPortValue(std::uint32_t slot, float value, bool changed, std::uint32_t frames)
+{
+    std::uint64_t awaited = awaitedValues[slot].load(std::memory_order_acquire);
+    if (awaited == 0)
+        return changed;
+    if (awaited != awaitedSeen[slot]) {
+        awaitedSeen[slot] = awaited;
+        framesOffAwaited[slot] = portNotMoved;
+    }
+    // The UI's value has arrived: the synth plays it already. A newer
+    // expectation written meanwhile stays.
+    if (bitsOf(value) == static_cast<std::uint32_t>(awaited)) {
+        awaitedValues[slot].compare_exchange_strong(awaited, 0, std::memory_order_acq_rel);
+        return false;
+    }
+    if (changed) {
+        framesOffAwaited[slot] = 0;
+        return false;
+    }
+    if (framesOffAwaited[slot] == portNotMoved)
+        return false;
+    framesOffAwaited[slot] += std::min<std::uint32_t>(frames, portNotMoved - 1 - framesOffAwaited[slot]);
+    if (framesOffAwaited[slot] < static_cast<std::uint32_t>(echoPatienceSeconds * rate))
+        return false;
+    // It stayed: the host's own value after all.
+    return awaitedValues[slot].compare_exchange_strong(awaited, 0, std::memory_order_acq_rel);
+}
+
+void Lv2Instance::applyPortChanges(std::uint32_t frames)
 {
     for (std::uint32_t slot = 0; slot < controlPorts.size(); ++slot) {
         const float* port = controlPorts[slot];
@@ -121,10 +173,10 @@ void Lv2Instance::applyPortChanges()
             continue;
         const float value = *port;
         // Bitwise, so a NaN the host sends is seen once rather than forever.
-        if (std::memcmp(&value, &portValues[slot], sizeof value) == 0)
-            continue;
-        portValues[slot] = value;
-        if (!adoptPortsAsTheyAre)
+        const bool changed = bitsOf(value) != bitsOf(portValues[slot].load(std::memory_order_relaxed));
+        if (changed)
+            portValues[slot].store(value, std::memory_order_relaxed);
+        if (takesPortValue(slot, value, changed, frames) && !adoptPortsAsTheyAre)
             plugin->setParameter(lv2port::parameterOf(slot + lv2port::firstParameter), value);
     }
     adoptPortsAsTheyAre = false;
@@ -143,7 +195,7 @@ void Lv2Instance::renderStretch(float* const (&block)[2], std::uint32_t from, st
 
 void Lv2Instance::run(std::uint32_t frames)
 {
-    applyPortChanges();
+    applyPortChanges(frames);
     // One buffer for both sides still gets the voice once; none gets nothing.
     // For this block only: a port the host leaves unconnected later must not
     // keep the other side's buffer, which the host may have freed since.
@@ -247,7 +299,7 @@ void Lv2Instance::detachUi()
     uiThread.store(std::thread::id{}, std::memory_order_relaxed);
 }
 
-vst::VstIntPtr Lv2Instance::answerHost(vst::VstInt32 opcode, vst::VstInt32 index, vst::VstIntPtr value, float)
+vst::VstIntPtr Lv2Instance::answerHost(vst::VstInt32 opcode, vst::VstInt32 index, vst::VstIntPtr, float)
 {
     EditorLink* ui = nullptr;
     if (uiThread.load(std::memory_order_relaxed) == std::this_thread::get_id())
@@ -265,7 +317,9 @@ vst::VstIntPtr Lv2Instance::answerHost(vst::VstInt32 opcode, vst::VstInt32 index
             ui->gesture(index, opcode == vst::audioMasterBeginEdit);
         return 1;
     case vst::audioMasterSizeWindow:
-        return ui != nullptr && ui->resize(index, static_cast<int>(value)) ? 1 : 0;
+        // An LV2 host learns the editor's size once, when it opens: a scale
+        // picked later takes effect when it is opened again.
+        return 0;
     case vst::audioMasterUpdateDisplay:
         // The editor's idle compares every value and passes on what moved.
         return 1;

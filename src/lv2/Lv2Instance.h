@@ -35,8 +35,15 @@ public:
     LV2_State_Status restore(LV2_State_Retrieve_Function retrieve, LV2_State_Handle handle);
 
     kestu& synth() { return *plugin; }
-    // The port values the plug-in last took, for an editor that opens later.
+    // The port values the plug-in last took, for an editor that opens later
+    // on its own thread.
     float lastPortValue(int parameter) const;
+    // The UI is about to write `value` to the parameter's port, a value the
+    // synth plays already. Until the port holds it, the other values the
+    // port takes are the host's late echoes of the UI's earlier writes
+    // (Qtractor sends them back) and are not played, unless one stays put
+    // for a while: then it is the host's own change. User-interface thread.
+    void expectPortValue(int parameter, float value);
 
     // The open editor's user-interface object, told of edits and gestures
     // made on its own thread; the synth's calls from the audio thread (MIDI
@@ -51,7 +58,9 @@ private:
                                                vst::VstIntPtr value, void* ptr, float opt);
     vst::VstIntPtr answerHost(vst::VstInt32 opcode, vst::VstInt32 index, vst::VstIntPtr value, float opt);
     void readOptions(const LV2_Feature* const* features);
-    void applyPortChanges();
+    void applyPortChanges(std::uint32_t frames);
+    // Whether the port's new value is to be played, told an awaited value.
+    bool takesPortValue(std::uint32_t slot, float value, bool changed, std::uint32_t frames);
     // Hands the collected MIDI to the synth and renders frames [from, to)
     // of the block's two outputs.
     void renderStretch(float* const (&block)[2], std::uint32_t from, std::uint32_t to);
@@ -65,7 +74,17 @@ private:
     const void* midiPort = nullptr;
     float* outputs[2] = {nullptr, nullptr};
     std::array<const float*, lv2port::parameterPortCount> controlPorts{};
-    std::array<float, lv2port::parameterPortCount> portValues{};
+    // Written by run(), read by a UI that opens meanwhile.
+    std::array<std::atomic<float>, lv2port::parameterPortCount> portValues{};
+    // Per port, the value the UI wrote last and is waiting for, with a
+    // number that tells one expectation from the next; 0 when none.
+    std::array<std::atomic<std::uint64_t>, lv2port::parameterPortCount> awaitedValues{};
+    std::uint32_t expectations = 0; // user-interface thread
+    // The audio thread's own view of each expectation: the one it last saw,
+    // and how long the port has held a value other than it (none: not
+    // moved since the expectation began).
+    std::array<std::uint64_t, lv2port::parameterPortCount> awaitedSeen{};
+    std::array<std::uint32_t, lv2port::parameterPortCount> framesOffAwaited{};
     // After a restored state the ports the host sets next are taken as they
     // are: the state, not the ports saved beside it, says what plays.
     bool adoptPortsAsTheyAre = false;

@@ -49,4 +49,28 @@ constexpr int parameterOf(std::uint32_t port)
     return slot < parameters::formatMarker ? slot : slot + 1;
 }
 
+// The entries of a menu's port, as the editor's menus offer them.
+constexpr int choiceEntries(int parameter)
+{
+    switch (parameter) {
+    case parameters::kOscLfoWaveform:
+    case parameters::kDcfLfoWaveform:
+        return 5;
+    case parameters::kVelocityCurve:
+        return 3;
+    default:
+        return 2;
+    }
+}
+
+// Where a parameter's port ends: a menu's port holds its entries (entry / 100)
+// and nothing past the last one; every other port spans 0..1. Kestu.ttl
+// gives the same maximum (a test reads both).
+inline float portMaximum(int parameter)
+{
+    return parameters::table[static_cast<std::size_t>(parameter)].kind == ParameterKind::choice
+               ? static_cast<float>(choiceEntries(parameter) - 1) / 100.0f
+               : 1.0f;
+}
+
 } // namespace lv2port

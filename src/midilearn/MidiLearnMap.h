@@ -1,6 +1,7 @@
 #pragma once
 
 #include "midilearn/MapBytes.h"
+#include "programs/ParameterTable.h"
 
 #include <atomic>
 #include <cstdint>
@@ -26,9 +27,9 @@
 // the same block. The audio side never waits, locks or allocates.
 class MidiLearnMap {
 public:
-    // Host parameters 0..61; list entries above are kept and stored but
+    // Host parameters only; list entries above are kept and stored but
     // never applied, so stored data cannot issue commands.
-    static constexpr int parameterCount = 62;
+    static constexpr int parameterCount = parameters::count;
     static constexpr const char* automationValueName = "MidiAutomation";
 
     explicit MidiLearnMap(std::string registryKey);

@@ -131,6 +131,15 @@ bool drain(int pipe, ProgramOutput& output, std::size_t limit)
     }
 }
 
+// setsid from its fixed places: PATH is the user's, and may be anything.
+std::string detachingStarter()
+{
+    for (const char* candidate : {"/usr/bin/setsid", "/bin/setsid"})
+        if (access(candidate, X_OK) == 0)
+            return candidate;
+    return {};
+}
+
 } // namespace
 
 std::string findProgramOnPath(const std::string& name)
@@ -209,24 +218,28 @@ ProgramOutput runProgram(const std::string& program, const std::vector<std::stri
 
 bool startDetachedProgram(const std::string& program, const std::vector<std::string>& arguments)
 {
-    // Everything the children need is made here: between fork and exec only
-    // async-signal-safe calls are allowed, and posix_spawn with prepared
-    // attributes allocates nothing.
-    FreshSignals signals;
-    ChildFiles files(-1);
-    std::vector<char*> argv = argumentVector(program, arguments);
-
-    const pid_t child = fork();
-    if (child < 0)
+    // Detaching takes a process in between that starts the program and ends
+    // at once. That process is util-linux's setsid with --fork, not a fork
+    // of our own: copying a host's large, many-threaded process for it is
+    // what hosts ask plug-ins never to do.
+    const std::string detacher = detachingStarter();
+    if (detacher.empty() || access(program.c_str(), X_OK) != 0)
         return false;
-    if (child == 0) {
-        pid_t grandchild = 0;
-        const int failed = posix_spawn(&grandchild, program.c_str(), &files.actions, &signals.attributes,
-                                       argv.data(), environ);
-        _exit(failed == 0 ? 0 : 1);
+    std::vector<std::string> starterArguments{"--fork", program};
+    starterArguments.insert(starterArguments.end(), arguments.begin(), arguments.end());
+
+    pid_t starter = 0;
+    int failed = 0;
+    {
+        FreshSignals signals;
+        ChildFiles files(-1);
+        std::vector<char*> argv = argumentVector(detacher, starterArguments);
+        failed = posix_spawn(&starter, detacher.c_str(), &files.actions, &signals.attributes, argv.data(), environ);
     }
+    if (failed != 0)
+        return false;
     int status = 0;
-    while (waitpid(child, &status, 0) < 0) {
+    while (waitpid(starter, &status, 0) < 0) {
         if (errno != EINTR)
             return true; // reaped by the host; the start itself went ahead
     }

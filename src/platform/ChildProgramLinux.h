@@ -33,9 +33,10 @@ ProgramOutput runProgram(const std::string& program, const std::vector<std::stri
                          const std::function<void(pid_t)>& whileRunning = {}, std::size_t outputLimit = 65536);
 
 // Starts `program` with `arguments` and returns at once, without keeping a
-// child behind: the program runs as a grandchild that the system's reaper
-// adopts, so neither a zombie nor a thread of ours outlives the call. False
-// when the program could not be started.
+// child behind: the program runs as a grandchild (in a session of its own,
+// through setsid --fork) that the system's reaper adopts, so neither a
+// zombie nor a thread of ours outlives the call. False when the program is
+// not executable or setsid is missing.
 bool startDetachedProgram(const std::string& program, const std::vector<std::string>& arguments);
 
 } // namespace platform

@@ -7,8 +7,8 @@
 
 // The parameter values as the engine last took them on, addressed by
 // parameter index, and the velocity curve mode derived from one of them. The
-// block driver reads its switches and modes here. Index 60, the program
-// format marker, holds no value.
+// block driver reads its switches and modes here. The program format
+// marker holds no value.
 class EngineParams {
 public:
     static constexpr int parameterCount = parameters::count;

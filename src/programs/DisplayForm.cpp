@@ -8,17 +8,17 @@ namespace {
 
 using Shape = DisplayShape;
 
-const char* const oscillatorWaveforms[] = {"Saw", "Pulse"};
 const char* const offOn[] = {"Off", "On"};
 // The LFO modes have always been shown in lower case; typed text matches in any case.
 const char* const lfoModes[] = {"off", "on"};
-const char* const lfoWaveforms[] = {"Sin", "Saw", "Tri", "Sqr", "Rnd"};
-const char* const filterTypes[] = {"LP", "HP"};
 
 constexpr DisplayForm wordsOf(const char* const* words, int count, WordPick pick)
 {
     return {Shape::words, {words, count, pick}, {}};
 }
+
+// A menu shows the words of its entries (ParameterMenus.h).
+constexpr DisplayForm wordsOf(const MenuEntries& menu, WordPick pick) { return wordsOf(menu.shown, menu.count, pick); }
 
 constexpr DisplayForm linearOf(double scale, double offset, double unitFactor, const char* format)
 {
@@ -34,11 +34,11 @@ constexpr DisplayForm shapeOf(Shape shape) { return {shape, {}, {}}; }
 const DisplayForm& formOf(ValueDisplay display)
 {
     static constexpr DisplayForm none = shapeOf(Shape::none);
-    static constexpr DisplayForm oscillatorWaveform = wordsOf(oscillatorWaveforms, 2, WordPick::zeroOrNot);
+    static constexpr DisplayForm oscillatorWaveform = wordsOf(menus::oscillatorWaveform, WordPick::zeroOrNot);
     static constexpr DisplayForm offOnSwitch = wordsOf(offOn, 2, WordPick::zeroOrNot);
     static constexpr DisplayForm lfoMode = wordsOf(lfoModes, 2, WordPick::fromHalf);
-    static constexpr DisplayForm lfoWaveform = wordsOf(lfoWaveforms, 5, WordPick::menu);
-    static constexpr DisplayForm filterType = wordsOf(filterTypes, 2, WordPick::zeroOrNot);
+    static constexpr DisplayForm lfoWaveform = wordsOf(menus::lfoWaveform, WordPick::menu);
+    static constexpr DisplayForm filterType = wordsOf(menus::filterType, WordPick::zeroOrNot);
     static constexpr DisplayForm pulsewidth = linearOf(90.0, 5.0, 1.0, "%0.1f");   // %
     static constexpr DisplayForm semitones = shapeOf(Shape::semitones);
     static constexpr DisplayForm cents = shapeOf(Shape::cents);

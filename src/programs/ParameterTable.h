@@ -1,16 +1,18 @@
 #pragma once
 
+#include "programs/ParameterMenus.h"
+
 #include <array>
 #include <cstdint>
 
-// The 62 host parameters: what the host is told about each one and what a
-// fresh program holds. The index is a parameter's identity everywhere: program
-// slot, position in files, editor tag, MIDI-learn entry.
+// The host parameters: what the host and the editor are told about each one
+// and what a fresh program holds. The index is a parameter's identity
+// everywhere: program slot, position in files, editor tag, MIDI-learn entry.
 
 enum class ParameterKind : std::uint8_t {
     continuous,
     bipolar,  // continuous, 0.5 is the neutral middle
-    choice,   // entry i stored as i/100
+    choice,   // a menu: entry i stored as i/100
     semitone, // t semitones stored as t/48 + 0.5
     toggle,   // a switch, compared with 0.5
     marker,   // the program format marker; no sound setting
@@ -49,11 +51,19 @@ struct ParameterInfo {
     const char* name;
     const char* label;
     ParameterKind kind;
+    // What a fresh program holds, and what a host is told is the default.
     float defaultValue;
+    // What Ctrl+click on the parameter's knob in the editor sets: the knob's
+    // middle or its artwork's resting place, which for the levels, times,
+    // the LFO speeds, Q and the centred knobs is not the program default.
+    // A parameter without a knob holds its program default here.
+    float editorDefault;
     ValueDisplay display;
     SwitchRule switchRule = SwitchRule::none;
     // The program keeps the switch as 0 or 1 rather than the value sent.
     bool keptAsSwitch = false;
+    // A menu's entries; nullptr for anything but a menu.
+    const parameters::MenuEntries* menu = nullptr;
 };
 
 namespace parameters {
@@ -104,6 +114,44 @@ extern const std::array<Id, count - 1> applyOrder;
 constexpr Id filterResetBefore = kDcfNorm;
 
 constexpr bool isHostParameter(int index) { return index >= 0 && index < count; }
+
+// A semitone field runs from -semitoneSpan to +semitoneSpan.
+constexpr int semitoneSpan = 24;
+
+// The whole steps a host may offer: entries - 1 for a menu, 1 for a switch,
+// one per semitone for a semitone field, 0 when continuous.
+constexpr int stepCount(const ParameterInfo& info)
+{
+    switch (info.kind) {
+    case ParameterKind::choice:
+        return info.menu->count - 1;
+    case ParameterKind::toggle:
+        return 1;
+    case ParameterKind::semitone:
+        return 2 * semitoneSpan;
+    default:
+        return 0;
+    }
+}
+
+// A value as a face shows it in whole steps (a menu's entry, a switch's 0
+// or 1, semitones), where it does; the synth's own 0..1 value otherwise.
+struct PlainRange {
+    double minimum;
+    double maximum;
+};
+
+constexpr PlainRange plainRange(const ParameterInfo& info)
+{
+    switch (info.kind) {
+    case ParameterKind::choice:
+        return {0.0, static_cast<double>(info.menu->count - 1)};
+    case ParameterKind::semitone:
+        return {-semitoneSpan, semitoneSpan};
+    default:
+        return {0.0, 1.0};
+    }
+}
 
 // Name and label as the host is given them; empty for unknown indices.
 const char* nameOf(int index);

@@ -59,11 +59,12 @@ float threeWay(float v)
 
 void ProgramRecord::convertFromOldFormat()
 {
-    for (int index : {0, 6, 12, 29})
-        storeValue(index, twoWay(valueAt(index)));
-    for (int index : {19, 42})
-        storeValue(index, fiveWay(valueAt(index)));
-    storeValue(58, threeWay(valueAt(58)));
+    using namespace parameters;
+    for (Id menu : {kOsc1Waveform, kOsc2Waveform, kOsc3Waveform, kDcfType})
+        storeValue(menu, twoWay(valueAt(menu)));
+    for (Id menu : {kOscLfoWaveform, kDcfLfoWaveform})
+        storeValue(menu, fiveWay(valueAt(menu)));
+    storeValue(kVelocityCurve, threeWay(valueAt(kVelocityCurve)));
     // Old programs had no velocity depth; the middle is neutral.
-    storeValue(61, 0.5f);
+    storeValue(kVelocityDepth, 0.5f);
 }

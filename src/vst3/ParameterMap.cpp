@@ -11,22 +11,9 @@ namespace vst3 {
 
 namespace {
 
-// Menus and the number of their entries. The synth's table knows a menu
-// only as a kind; the entries are the editor's, counted here once.
-int menuEntries(int index)
-{
-    switch (index) {
-    case 19: // Lfo 1 Waveform
-    case 42: // Lfo 2 Waveform
-        return 5;
-    case 58: // Velocity Curve
-        return 3;
-    default: // the oscillators' waveforms and the filter type
-        return 2;
-    }
-}
-
 const ParameterInfo& infoOf(int index) { return parameters::table[static_cast<std::size_t>(index)]; }
+
+int menuEntries(int index) { return infoOf(index).menu->count; }
 
 bool isMenu(int index) { return infoOf(index).kind == ParameterKind::choice; }
 
@@ -120,19 +107,7 @@ bool describe(int position, v3_param_info& info)
     return true;
 }
 
-int stepCount(int index)
-{
-    switch (infoOf(index).kind) {
-    case ParameterKind::choice:
-        return menuEntries(index) - 1;
-    case ParameterKind::toggle:
-        return 1;
-    case ParameterKind::semitone:
-        return 48;
-    default:
-        return 0;
-    }
-}
+int stepCount(int index) { return parameters::stepCount(infoOf(index)); }
 
 double toNormalized(int index, float pluginValue)
 {

@@ -1,16 +1,18 @@
 #pragma once
 
+#include "programs/ParameterTable.h"
+#include "programs/ProgramBank.h"
 #include "vst3/Vst3Interfaces.h"
 
 #include <cstdint>
 
-// How hosts see the synth's controls through VST 3: the 62 sound parameters
+// How hosts see the synth's controls through VST 3: the sound parameters
 // with ids equal to their indices, one program-change parameter, and hidden
 // stand-ins for every MIDI controller, channel pressure and pitch bend on
 // all 16 channels, since VST 3 delivers those only as parameter changes.
 namespace vst3 {
 
-constexpr int kSoundParameters = 62;
+constexpr int kSoundParameters = parameters::count;
 constexpr v3_param_id kProgramParameterId = 0x10000;
 constexpr v3_param_id kFirstMidiParameterId = 0x20000;
 constexpr int kMidiChannels = 16;
@@ -23,7 +25,7 @@ constexpr int kMidiParameters = kMidiChannels * kMidiControllersPerChannel;
 constexpr int kParameterCount = kSoundParameters + 1 + kMidiParameters;
 
 constexpr std::int32_t kProgramListId = 1;
-constexpr int kProgramCount = 64;
+constexpr int kProgramCount = ProgramBank::size;
 
 enum class ParameterRole { sound, program, midi, unknown };
 
@@ -40,8 +42,7 @@ bool describe(int position, v3_param_info& info);
 // A host's normalised value held to 0..1; what is no number at all is 0.
 double unitRange(double normalized);
 
-// Discrete steps of a sound parameter as VST 3 counts them: 0 when
-// continuous, entries - 1 for menus, 1 for switches, 48 for semitone fields.
+// Discrete steps of a sound parameter as VST 3 counts them, the table's.
 int stepCount(int index);
 
 // A sound parameter's value as the synth keeps it and as VST 3 normalises

@@ -140,13 +140,13 @@ TEST_F(CreditsSplashTest, WhileOpenOnlyTheSplashTakesClicksAndOnlyTheLeftButtonA
     const credits::LinkArea link = splash().linkAreas().at(1);
     // Fine tune of oscillator 1 lies outside the splash; Ctrl+click would
     // set it to its default.
-    plugin->setParameter(3, 0.8f);
+    plugin->setParameter(parameters::kOsc1FineTune, 0.8f);
     idle();
-    const kit::Point knob = editortest::centreOf(placement(3).rect);
+    const kit::Point knob = editortest::centreOf(placement(parameters::kOsc1FineTune).rect);
     click(knob, kit::kLeftButton | kit::kControl);
     window().drag(knob.x, knob.y, knob.x, knob.y - 100);
     idle();
-    EXPECT_EQ(plugin->getParameter(3), 0.8f);
+    EXPECT_EQ(plugin->getParameter(parameters::kOsc1FineTune), 0.8f);
     EXPECT_TRUE(takeAutomation().empty());
 
     click(middleOf(link.area), kit::kRightButton);

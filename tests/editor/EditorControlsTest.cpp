@@ -62,9 +62,9 @@ TEST_F(EditorControlsTest, DraggingAKnobMovesItByThePixelsOverTwoHundredOrAThous
         float expectedChange;
     };
     const Drag drags[] = {
-        {30, 0, -1, 0, 1.0f / 200},    {30, 0, -37, 0, 37.0f / 200}, {30, 50, 0, 0, 50.0f / 200},
-        {30, 0, 60, 0, -60.0f / 200},  {3, 0, -20, 0, 20.0f / 200},  {30, 0, -5, kit::kShift, 5.0f / 1000},
-        {3, 0, -100, kit::kShift, 100.0f / 1000}, {47, 30, -30, kit::kShift, 60.0f / 1000},
+        {parameters::kCutoff, 0, -1, 0, 1.0f / 200},    {parameters::kCutoff, 0, -37, 0, 37.0f / 200}, {parameters::kCutoff, 50, 0, 0, 50.0f / 200},
+        {parameters::kCutoff, 0, 60, 0, -60.0f / 200},  {parameters::kOsc1FineTune, 0, -20, 0, 20.0f / 200},  {parameters::kCutoff, 0, -5, kit::kShift, 5.0f / 1000},
+        {parameters::kOsc1FineTune, 0, -100, kit::kShift, 100.0f / 1000}, {parameters::kPortamentoSpeed, 30, -30, kit::kShift, 60.0f / 1000},
     };
     for (const Drag& drag : drags) {
         SCOPED_TRACE(testing::Message() << "tag " << drag.tag << " by " << drag.dx << "," << drag.dy);
@@ -84,11 +84,11 @@ TEST_F(EditorControlsTest, DraggingAKnobMovesItByThePixelsOverTwoHundredOrAThous
 
 TEST_F(EditorControlsTest, ADragPastTheEndStopsThere)
 {
-    show(45, 0.9f);
-    const kit::Point from = centreOf(placement(45).rect);
+    show(parameters::kVolume, 0.9f);
+    const kit::Point from = centreOf(placement(parameters::kVolume).rect);
     window().drag(from.x, from.y, from.x, from.y - 150);
     idle();
-    EXPECT_EQ(plugin->getParameter(45), 1.0f);
+    EXPECT_EQ(plugin->getParameter(parameters::kVolume), 1.0f);
 }
 
 TEST_F(EditorControlsTest, ControlClickSetsEveryKnobToItsKindsDefault)
@@ -99,48 +99,49 @@ TEST_F(EditorControlsTest, ControlClickSetsEveryKnobToItsKindsDefault)
             continue;
         ++knobs;
         SCOPED_TRACE(placed.tag);
+        const float editorDefault = parameters::table[static_cast<std::size_t>(placed.tag)].editorDefault;
         show(placed.tag, 0.37f);
         const kit::Point at = centreOf(placed.rect);
         window().click(at.x, at.y, kit::kLeftButton | kit::kControl);
         idle();
-        EXPECT_EQ(plugin->getParameter(placed.tag), placed.defaultValue);
+        EXPECT_EQ(plugin->getParameter(placed.tag), editorDefault);
         if (placed.kind == layout::ControlKind::bipolarKnob) {
-            EXPECT_EQ(placed.defaultValue, 0.5f);
+            EXPECT_EQ(editorDefault, 0.5f);
         }
-        EXPECT_EQ(takeAutomation(), (Automation{{placed.tag, placed.defaultValue}}));
+        EXPECT_EQ(takeAutomation(), (Automation{{placed.tag, editorDefault}}));
     }
     EXPECT_EQ(knobs, 39);
 
     // Control with Shift is a fine drag's start, not the default.
-    show(36, 0.37f);
-    const kit::Point at = centreOf(placement(36).rect);
+    show(parameters::kDcfRelease, 0.37f);
+    const kit::Point at = centreOf(placement(parameters::kDcfRelease).rect);
     window().click(at.x, at.y, kit::kLeftButton | kit::kControl | kit::kShift);
     idle();
-    EXPECT_EQ(plugin->getParameter(36), 0.37f);
+    EXPECT_EQ(plugin->getParameter(parameters::kDcfRelease), 0.37f);
 }
 
 TEST_F(EditorControlsTest, TheWheelTurnsKnobsByATenthOrAHundredthWithShiftAndNothingElse)
 {
-    show(30, 0.5f);
-    const kit::Point knob = centreOf(placement(30).rect);
+    show(parameters::kCutoff, 0.5f);
+    const kit::Point knob = centreOf(placement(parameters::kCutoff).rect);
     window().wheel(knob.x, knob.y, 1.0f);
     idle();
-    EXPECT_FLOAT_EQ(plugin->getParameter(30), 0.6f);
+    EXPECT_FLOAT_EQ(plugin->getParameter(parameters::kCutoff), 0.6f);
     window().wheel(knob.x, knob.y, -3.0f, kit::kShift);
     idle();
-    EXPECT_FLOAT_EQ(plugin->getParameter(30), 0.57f);
+    EXPECT_FLOAT_EQ(plugin->getParameter(parameters::kCutoff), 0.57f);
     EXPECT_EQ(takeAutomation().size(), 2u);
 
     // The wheel turns a knob in learn mode too.
     plugin->setParameter(parameters::kMidiLearnMode, 0.25f);
     window().wheel(knob.x, knob.y, -1.0f);
     idle();
-    EXPECT_FLOAT_EQ(plugin->getParameter(30), 0.47f);
+    EXPECT_FLOAT_EQ(plugin->getParameter(parameters::kCutoff), 0.47f);
     plugin->setParameter(parameters::kMidiLearnMode, 0.0f);
     takeAutomation();
 
     // Switches, fields and menus ignore it.
-    for (int tag : {5, 2, 0}) {
+    for (int tag : {parameters::kOsc1On, parameters::kOsc1Transpose, parameters::kOsc1Waveform}) {
         const float before = plugin->getParameter(tag);
         const kit::Point at = centreOf(placement(tag).rect);
         window().wheel(at.x, at.y, 1.0f);
@@ -162,23 +163,23 @@ TEST_F(EditorControlsTest, AnLedSwitchesOnlyWhenItsLitAreaIsClicked)
         {32, 10, kit::kLeftButton, false}, {10, 22, kit::kLeftButton, false}, {3, 3, kit::kLeftButton, false},
         {16, 12, kit::kRightButton, false}, {16, 12, kit::kMiddleButton, false},
     };
-    const kit::PixelRect led = placement(28).rect;
+    const kit::PixelRect led = placement(parameters::kNoiseOn).rect;
     for (const Click& click : clicks) {
         SCOPED_TRACE(testing::Message() << click.x << "," << click.y << " buttons " << click.buttons);
-        show(28, 0.0f);
+        show(parameters::kNoiseOn, 0.0f);
         window().click(led.left + click.x, led.top + click.y, click.buttons);
         idle();
-        EXPECT_EQ(plugin->getParameter(28), click.toggles ? 1.0f : 0.0f);
-        const Automation expected = click.toggles ? Automation{{28, 1.0f}} : Automation{};
+        EXPECT_EQ(plugin->getParameter(parameters::kNoiseOn), click.toggles ? 1.0f : 0.0f);
+        const Automation expected = click.toggles ? Automation{{parameters::kNoiseOn, 1.0f}} : Automation{};
         EXPECT_EQ(takeAutomation(), expected);
     }
     // And back off; in learn mode it still switches.
     plugin->setParameter(parameters::kMidiLearnMode, 0.25f);
-    show(28, 1.0f);
+    show(parameters::kNoiseOn, 1.0f);
     window().click(led.left + 16, led.top + 12);
     idle();
-    EXPECT_EQ(plugin->getParameter(28), 0.0f);
-    EXPECT_EQ(takeAutomation(), (Automation{{28, 0.0f}}));
+    EXPECT_EQ(plugin->getParameter(parameters::kNoiseOn), 0.0f);
+    EXPECT_EQ(takeAutomation(), (Automation{{parameters::kNoiseOn, 0.0f}}));
 }
 
 TEST_F(EditorControlsTest, TypingIntoASemitoneFieldSendsTheClampedNumberAndShowsWhatThePluginMadeOfIt)
@@ -198,7 +199,7 @@ TEST_F(EditorControlsTest, TypingIntoASemitoneFieldSendsTheClampedNumberAndShows
         {"1e1", static_cast<float>(10.0 / 48.0 + 0.5), "10"},
         {"2.5", static_cast<float>(2.5 / 48.0 + 0.5), "2"},
     };
-    for (int tag : {2, 52}) {
+    for (int tag : {parameters::kOsc1Transpose, parameters::kOsc3BendRange}) {
         for (const Typed& typed : cases) {
             SCOPED_TRACE(testing::Message() << "tag " << tag << " typed " << typed.text);
             show(tag, 0.5f);
@@ -215,13 +216,13 @@ TEST_F(EditorControlsTest, ASemitoneFieldShowsTheNearestWholeStepOfItsValue)
 {
     // One semitone stored as a float lies a little below 0.5 + 1/48.
     closeEditor();
-    plugin->setParameter(14, 0.5f + 1.0f / 48.0f);
+    plugin->setParameter(parameters::kOsc3Transpose, 0.5f + 1.0f / 48.0f);
     ASSERT_TRUE(openEditor());
-    EXPECT_EQ(control<SemitoneField>(14).displayText(), "1");
-    show(14, 0.5f - 5.0f / 48.0f);
-    EXPECT_EQ(control<SemitoneField>(14).displayText(), "-5");
-    show(14, 0.5f + 1.0f / 48.0f);
-    EXPECT_EQ(control<SemitoneField>(14).displayText(), "1");
+    EXPECT_EQ(control<SemitoneField>(parameters::kOsc3Transpose).displayText(), "1");
+    show(parameters::kOsc3Transpose, 0.5f - 5.0f / 48.0f);
+    EXPECT_EQ(control<SemitoneField>(parameters::kOsc3Transpose).displayText(), "-5");
+    show(parameters::kOsc3Transpose, 0.5f + 1.0f / 48.0f);
+    EXPECT_EQ(control<SemitoneField>(parameters::kOsc3Transpose).displayText(), "1");
 }
 
 TEST_F(EditorControlsTest, AParameterMenuTakesTheNearestEntryOfTheValueItIsSent)
@@ -231,8 +232,8 @@ TEST_F(EditorControlsTest, AParameterMenuTakesTheNearestEntryOfTheValueItIsSent)
         float value;
         int entry;
     };
-    const Sent cases[] = {{0, 0.015f, 1}, {0, 0.004f, 0}, {0, 0.7f, 1},  {19, 0.045f, 4}, {19, 0.0149f, 1},
-                          {19, 0.02f, 2}, {58, 0.025f, 2}, {58, 0.0f, 0}, {42, 1.0f, 4}};
+    const Sent cases[] = {{parameters::kOsc1Waveform, 0.015f, 1}, {parameters::kOsc1Waveform, 0.004f, 0}, {parameters::kOsc1Waveform, 0.7f, 1},  {parameters::kOscLfoWaveform, 0.045f, 4}, {parameters::kOscLfoWaveform, 0.0149f, 1},
+                          {parameters::kOscLfoWaveform, 0.02f, 2}, {parameters::kVelocityCurve, 0.025f, 2}, {parameters::kVelocityCurve, 0.0f, 0}, {parameters::kDcfLfoWaveform, 1.0f, 4}};
     for (const Sent& sent : cases) {
         SCOPED_TRACE(testing::Message() << "tag " << sent.tag << " value " << sent.value);
         show(sent.tag, sent.value);
@@ -242,8 +243,8 @@ TEST_F(EditorControlsTest, AParameterMenuTakesTheNearestEntryOfTheValueItIsSent)
 
 TEST_F(EditorControlsTest, ChoosingAMenuEntrySendsItsIndexOverAHundred)
 {
-    show(19, 0.0f);
-    const kit::Point menu = centreOf(placement(19).rect);
+    show(parameters::kOscLfoWaveform, 0.0f);
+    const kit::Point menu = centreOf(placement(parameters::kOscLfoWaveform).rect);
     window().click(menu.x, menu.y);
     idle();
     auto* popup = dynamic_cast<kit::MenuPopup*>(editor->getFrame()->popup());
@@ -251,67 +252,67 @@ TEST_F(EditorControlsTest, ChoosingAMenuEntrySendsItsIndexOverAHundred)
     kit::headless::HeadlessWindow* popupWindow = window().lastPopup();
     ASSERT_NE(popupWindow, nullptr);
     // It opens over the menu, its top-left at the menu's.
-    EXPECT_EQ(popupWindow->x(), placement(19).rect.left);
-    EXPECT_EQ(popupWindow->y(), placement(19).rect.top);
+    EXPECT_EQ(popupWindow->x(), placement(parameters::kOscLfoWaveform).rect.left);
+    EXPECT_EQ(popupWindow->y(), placement(parameters::kOscLfoWaveform).rect.top);
     const kit::Rect entry = popup->entryRect(3);
     popupWindow->click(entry.left + 2, (entry.top + entry.bottom) / 2);
     idle();
-    EXPECT_EQ(takeAutomation(), (Automation{{19, 0.03f}}));
-    EXPECT_EQ(control<CaptionMenu>(19).currentIndex(), 3);
-    EXPECT_FLOAT_EQ(control<CaptionMenu>(19).parameterValue(), 0.03f);
+    EXPECT_EQ(takeAutomation(), (Automation{{parameters::kOscLfoWaveform, 0.03f}}));
+    EXPECT_EQ(control<CaptionMenu>(parameters::kOscLfoWaveform).currentIndex(), 3);
+    EXPECT_FLOAT_EQ(control<CaptionMenu>(parameters::kOscLfoWaveform).parameterValue(), 0.03f);
 }
 
 TEST_F(EditorControlsTest, InLearnModeAClickNamesTheParameterInsteadOfChangingIt)
 {
-    show(30, 0.25f);
-    show(31, 0.25f);
+    show(parameters::kCutoff, 0.25f);
+    show(parameters::kResonance, 0.25f);
     plugin->setParameter(parameters::kMidiLearnMode, 0.25f);
-    const kit::Point cutoff = centreOf(placement(30).rect);
-    const kit::Point resonance = centreOf(placement(31).rect);
+    const kit::Point cutoff = centreOf(placement(parameters::kCutoff).rect);
+    const kit::Point resonance = centreOf(placement(parameters::kResonance).rect);
 
     // Left click: the next controller moved is bound to the cutoff.
     window().drag(cutoff.x, cutoff.y, cutoff.x, cutoff.y - 40);
     idle();
-    EXPECT_EQ(plugin->getParameter(30), 0.25f);
+    EXPECT_EQ(plugin->getParameter(parameters::kCutoff), 0.25f);
     EXPECT_TRUE(takeAutomation().empty());
     controller(21, 127);
-    EXPECT_EQ(plugin->getParameter(30), 1.0f);
+    EXPECT_EQ(plugin->getParameter(parameters::kCutoff), 1.0f);
     idle();
-    EXPECT_EQ(control(30).value(), 1.0f);
+    EXPECT_EQ(control(parameters::kCutoff).value(), 1.0f);
 
     // The middle button alone does nothing at all.
     window().click(resonance.x, resonance.y, kit::kMiddleButton);
     idle();
     controller(22, 127);
-    EXPECT_EQ(plugin->getParameter(31), 0.25f);
+    EXPECT_EQ(plugin->getParameter(parameters::kResonance), 0.25f);
 
     // Right click forgets the cutoff's controller.
     window().click(cutoff.x, cutoff.y, kit::kRightButton);
     idle();
     controller(21, 0);
-    EXPECT_EQ(plugin->getParameter(30), 1.0f);
+    EXPECT_EQ(plugin->getParameter(parameters::kCutoff), 1.0f);
 
     // Fields and menus take part too.
-    const kit::Point field = centreOf(placement(50).rect);
+    const kit::Point field = centreOf(placement(parameters::kOsc1BendRange).rect);
     window().click(field.x, field.y);
     idle();
-    EXPECT_FALSE(control<SemitoneField>(50).isEditing());
+    EXPECT_FALSE(control<SemitoneField>(parameters::kOsc1BendRange).isEditing());
     controller(23, 127);
-    EXPECT_EQ(plugin->getParameter(50), 1.0f);
-    const kit::Point menu = centreOf(placement(12).rect);
+    EXPECT_EQ(plugin->getParameter(parameters::kOsc1BendRange), 1.0f);
+    const kit::Point menu = centreOf(placement(parameters::kOsc3Waveform).rect);
     window().click(menu.x, menu.y);
     idle();
     EXPECT_EQ(editor->getFrame()->popup(), nullptr);
     controller(24, 127);
-    EXPECT_EQ(plugin->getParameter(12), 1.0f);
+    EXPECT_EQ(plugin->getParameter(parameters::kOsc3Waveform), 1.0f);
     idle();
-    EXPECT_EQ(control<CaptionMenu>(12).currentIndex(), 1);
+    EXPECT_EQ(control<CaptionMenu>(parameters::kOsc3Waveform).currentIndex(), 1);
 
     // Learning off: clicks work the controls again.
     plugin->setParameter(parameters::kMidiLearnMode, 0.0f);
     window().click(cutoff.x, cutoff.y, kit::kLeftButton | kit::kControl);
     idle();
-    EXPECT_EQ(plugin->getParameter(30), 0.5f);
+    EXPECT_EQ(plugin->getParameter(parameters::kCutoff), 0.5f);
 }
 
 TEST_F(EditorControlsTest, ADroppedProgramOrBankFileLoadsByItsExactExtension)

@@ -76,16 +76,16 @@ TEST_F(EditorFaultTest, AFaultWhileOpeningLeavesTheWindowAsFarAsItGot)
     expectOneReport("Editor::open");
     // The window with its background is there, its controls are not.
     EXPECT_TRUE(editor->isOpen());
-    EXPECT_EQ(editor->control(30), nullptr);
-    plugin->setParameter(30, 0.4f);
+    EXPECT_EQ(editor->control(parameters::kCutoff), nullptr);
+    plugin->setParameter(parameters::kCutoff, 0.4f);
     dispatch(vst::effEditIdle);
     dispatch(vst::effEditClose);
     EXPECT_FALSE(editor->isOpen());
 
     noMoreFaults();
     EXPECT_EQ(dispatch(vst::effEditOpen, parentWindow()), 1);
-    ASSERT_NE(editor->control(30), nullptr);
-    EXPECT_FLOAT_EQ(editor->control(30)->value(), 0.4f);
+    ASSERT_NE(editor->control(parameters::kCutoff), nullptr);
+    EXPECT_FLOAT_EQ(editor->control(parameters::kCutoff)->value(), 0.4f);
     EXPECT_EQ(entries().size(), 1u);
 }
 
@@ -96,13 +96,13 @@ TEST_F(EditorFaultTest, AFaultWhileClosingStillForgetsTheWindow)
     dispatch(vst::effEditClose);
     expectOneReport("Editor::close");
     EXPECT_FALSE(editor->isOpen());
-    plugin->setParameter(31, 0.6f);
+    plugin->setParameter(parameters::kResonance, 0.6f);
     dispatch(vst::effEditIdle);
 
     noMoreFaults();
     EXPECT_EQ(dispatch(vst::effEditOpen, parentWindow()), 1);
-    ASSERT_NE(editor->control(31), nullptr);
-    EXPECT_FLOAT_EQ(editor->control(31)->value(), 0.6f);
+    ASSERT_NE(editor->control(parameters::kResonance), nullptr);
+    EXPECT_FLOAT_EQ(editor->control(parameters::kResonance)->value(), 0.6f);
 }
 
 TEST_F(EditorFaultTest, AFaultInTheDestructorIsReportedAndThePluginStillGoes)

@@ -69,33 +69,33 @@ TEST_F(EditorGestureTest, EachKindOfEditIsOneGestureAroundItsValues)
         std::function<void()> act;
     };
     const Edit edits[] = {
-        {"a drag", 30, 0.5f,
+        {"a drag", parameters::kCutoff, 0.5f,
          [this] {
-             const kit::Point at = centreOf(placement(30).rect);
+             const kit::Point at = centreOf(placement(parameters::kCutoff).rect);
              window().drag(at.x, at.y, at.x, at.y - 40, kit::kLeftButton, 8);
          }},
-        {"a fine drag", 3, 0.5f,
+        {"a fine drag", parameters::kOsc1FineTune, 0.5f,
          [this] {
-             const kit::Point at = centreOf(placement(3).rect);
+             const kit::Point at = centreOf(placement(parameters::kOsc1FineTune).rect);
              window().drag(at.x, at.y, at.x + 30, at.y, kit::kLeftButton | kit::kShift, 6);
          }},
-        {"the wheel", 30, 0.5f,
+        {"the wheel", parameters::kCutoff, 0.5f,
          [this] {
-             const kit::Point at = centreOf(placement(30).rect);
+             const kit::Point at = centreOf(placement(parameters::kCutoff).rect);
              window().wheel(at.x, at.y, 1.0f);
          }},
-        {"control-click to the default", 31, 0.37f,
+        {"control-click to the default", parameters::kResonance, 0.37f,
          [this] {
-             const kit::Point at = centreOf(placement(31).rect);
+             const kit::Point at = centreOf(placement(parameters::kResonance).rect);
              window().click(at.x, at.y, kit::kLeftButton | kit::kControl);
          }},
-        {"a switch", 28, 0.0f,
+        {"a switch", parameters::kNoiseOn, 0.0f,
          [this] {
-             const kit::PixelRect led = placement(28).rect;
+             const kit::PixelRect led = placement(parameters::kNoiseOn).rect;
              window().click(led.left + 16, led.top + 12);
          }},
-        {"a typed semitone", 2, 0.5f, [this] { typeInto(2, "7"); }},
-        {"a menu entry", 19, 0.0f, [this] { chooseMenuEntry(19, 3); }},
+        {"a typed semitone", parameters::kOsc1Transpose, 0.5f, [this] { typeInto(parameters::kOsc1Transpose, "7"); }},
+        {"a menu entry", parameters::kOscLfoWaveform, 0.0f, [this] { chooseMenuEntry(parameters::kOscLfoWaveform, 3); }},
     };
     for (const Edit& edit : edits) {
         SCOPED_TRACE(edit.what);
@@ -109,8 +109,8 @@ TEST_F(EditorGestureTest, EachKindOfEditIsOneGestureAroundItsValues)
 
 TEST_F(EditorGestureTest, ADragHoldsItsGestureOpenUntilTheButtonIsLetGo)
 {
-    show(30, 0.5f);
-    const kit::Point at = centreOf(placement(30).rect);
+    show(parameters::kCutoff, 0.5f);
+    const kit::Point at = centreOf(placement(parameters::kCutoff).rect);
     window().mouseDown(at.x, at.y);
     window().mouseMove(at.x, at.y - 10, kit::kLeftButton);
     window().mouseMove(at.x, at.y - 20, kit::kLeftButton);
@@ -123,7 +123,7 @@ TEST_F(EditorGestureTest, ADragHoldsItsGestureOpenUntilTheButtonIsLetGo)
 
 TEST_F(EditorGestureTest, ProgramChangesAreNoGestures)
 {
-    show(30, 0.5f);
+    show(parameters::kCutoff, 0.5f);
     const kit::Point next = centreOf(layout::program::nextButton);
     window().click(next.x, next.y);
     idle();

@@ -67,7 +67,7 @@ TEST_F(EditorTest, WithoutAWindowSystemOpenAnswersZeroAndNothingFails)
     EXPECT_EQ(dispatch(vst::effEditOpen, 0, 0, parentWindow()), 0);
     EXPECT_FALSE(editor->isOpen());
     idle();
-    plugin->setParameter(30, 0.2f);
+    plugin->setParameter(parameters::kCutoff, 0.2f);
     closeEditor();
     kit::headless::install();
     EXPECT_TRUE(openEditor());
@@ -75,20 +75,20 @@ TEST_F(EditorTest, WithoutAWindowSystemOpenAnswersZeroAndNothingFails)
 
 TEST_F(EditorTest, ChangesWhileClosedAreShownOnTheNextOpen)
 {
-    plugin->setParameter(30, 0.9f);
+    plugin->setParameter(parameters::kCutoff, 0.9f);
     idle();
     ASSERT_TRUE(openEditor());
-    EXPECT_FLOAT_EQ(control(30).value(), 0.9f);
+    EXPECT_FLOAT_EQ(control(parameters::kCutoff).value(), 0.9f);
 
     closeEditor();
     EXPECT_FALSE(editor->isOpen());
-    plugin->setParameter(30, 0.1f);
-    plugin->setParameter(0, 0.01f);
+    plugin->setParameter(parameters::kCutoff, 0.1f);
+    plugin->setParameter(parameters::kOsc1Waveform, 0.01f);
     plugin->setProgramName(const_cast<char*>("Renamed"));
     idle();
     ASSERT_TRUE(openEditor());
     idle();
-    EXPECT_FLOAT_EQ(control(30).value(), 0.1f);
+    EXPECT_FLOAT_EQ(control(parameters::kCutoff).value(), 0.1f);
     EXPECT_EQ(control<kit::OptionMenu>(0).currentIndex(), 1);
     EXPECT_EQ(control<kit::TextEdit>(63).text(), "Renamed");
 }
@@ -96,10 +96,10 @@ TEST_F(EditorTest, ChangesWhileClosedAreShownOnTheNextOpen)
 TEST_F(EditorTest, ReopeningShowsTheSamePicture)
 {
     ASSERT_TRUE(openEditor());
-    plugin->setParameter(30, 0.77f);
-    plugin->setParameter(5, 0.0f);
-    plugin->setParameter(19, 0.03f);
-    plugin->setParameter(8, 0.5f + 7.0f / 48.0f);
+    plugin->setParameter(parameters::kCutoff, 0.77f);
+    plugin->setParameter(parameters::kOsc1On, 0.0f);
+    plugin->setParameter(parameters::kOscLfoWaveform, 0.03f);
+    plugin->setParameter(parameters::kOsc2Transpose, 0.5f + 7.0f / 48.0f);
     idle();
     const std::vector<std::uint32_t> before = picture();
 
@@ -157,18 +157,18 @@ TEST_F(EditorTest, WindowKeysCopyAndPasteTheProgramButNotWhileAFieldIsEdited)
 TEST_F(EditorTest, TheHostsWheelTurnsTheKnobUnderTheMouse)
 {
     ASSERT_TRUE(openEditor());
-    plugin->setParameter(31, 0.5f);
+    plugin->setParameter(parameters::kResonance, 0.5f);
     idle();
     // Before the mouse was ever seen there is nothing under it.
     EXPECT_EQ(dispatch(vst::effVendorSpecific, wheelVendor, wheelMessage, nullptr, 1.0f), 0);
 
-    const kit::Point knob = centreOf(placement(31).rect);
+    const kit::Point knob = centreOf(placement(parameters::kResonance).rect);
     window().mouseMove(knob.x, knob.y);
     idle();
     takeAutomation();
     EXPECT_EQ(dispatch(vst::effVendorSpecific, wheelVendor, wheelMessage, nullptr, 2.0f), 1);
-    EXPECT_FLOAT_EQ(plugin->getParameter(31), 0.7f);
-    EXPECT_EQ(takeAutomation(), (std::vector<std::pair<int, float>>{{31, plugin->getParameter(31)}}));
+    EXPECT_FLOAT_EQ(plugin->getParameter(parameters::kResonance), 0.7f);
+    EXPECT_EQ(takeAutomation(), (std::vector<std::pair<int, float>>{{parameters::kResonance, plugin->getParameter(parameters::kResonance)}}));
     EXPECT_EQ(dispatch(vst::effVendorSpecific, wheelVendor, wheelMessage + 1, nullptr, 1.0f), 0);
-    EXPECT_FLOAT_EQ(plugin->getParameter(31), 0.7f);
+    EXPECT_FLOAT_EQ(plugin->getParameter(parameters::kResonance), 0.7f);
 }

@@ -123,7 +123,7 @@ protected:
     // Left-clicks the cutoff knob (in learn mode: selects it for learning).
     void clickCutoff()
     {
-        const kit::Point at = centreOf(placement(30).rect);
+        const kit::Point at = centreOf(placement(parameters::kCutoff).rect);
         window().click(at.x, at.y);
         idle();
     }
@@ -156,7 +156,7 @@ TEST_F(EditorMenusTest, SaveProgramOffersTheProgramsNameAndSavesATypedNameAsAPro
 
     // And back: the saved program loads over a changed one.
     const ProgramState before = currentState(*plugin);
-    plugin->setParameter(30, 0.123f);
+    plugin->setParameter(parameters::kCutoff, 0.123f);
     rename("Changed");
     chooser.answers = {saved};
     platform::setFileChooser(&chooser);
@@ -267,9 +267,9 @@ TEST_F(EditorMenusTest, ResetEndsLearningRemovesEveryBindingAndShowsOff)
     EXPECT_EQ(pixelsIn(layout::program::midiLearnMenu), showingOff);
     EXPECT_EQ(plugin->getParameter(parameters::kMidiLearnMode), 0.0f);
     EXPECT_TRUE(midiLearnMap.mapBytes().empty());
-    const float cutoff = plugin->getParameter(30);
+    const float cutoff = plugin->getParameter(parameters::kCutoff);
     controller(74, 3);
-    EXPECT_EQ(plugin->getParameter(30), cutoff);
+    EXPECT_EQ(plugin->getParameter(parameters::kCutoff), cutoff);
 }
 
 TEST_F(EditorMenusTest, LearningGoesOnBehindAMenuThatShowsOffAfterTheEditorReopens)
@@ -281,13 +281,13 @@ TEST_F(EditorMenusTest, LearningGoesOnBehindAMenuThatShowsOffAfterTheEditorReope
     EXPECT_EQ(learnMenu().currentIndex(), learnOff);
     EXPECT_EQ(learnMenu().entry(learnMenu().currentIndex()), "off");
     EXPECT_EQ(plugin->getParameter(parameters::kMidiLearnMode), 1.0f);
-    const float cutoff = plugin->getParameter(30);
+    const float cutoff = plugin->getParameter(parameters::kCutoff);
     clickCutoff();
-    EXPECT_EQ(plugin->getParameter(30), cutoff) << "a click in learn mode moves nothing";
+    EXPECT_EQ(plugin->getParameter(parameters::kCutoff), cutoff) << "a click in learn mode moves nothing";
     controller(74, 127);
     EXPECT_EQ(midiLearnMap.parameters(74), std::vector<int>{30});
     controller(74, 0);
-    EXPECT_EQ(plugin->getParameter(30), 0.0f);
+    EXPECT_EQ(plugin->getParameter(parameters::kCutoff), 0.0f);
 }
 
 TEST_F(EditorMenusTest, ExportAndImportEndLearningEvenWhenTheDialogIsCancelled)

@@ -79,7 +79,7 @@ TEST_F(EditorPixelsTest, AKnobShowsTheFrameItsValueSelects)
         values.push_back(static_cast<float>(step) / 126.0f);
         values.push_back(std::min((static_cast<float>(step) + 0.5f) / 126.0f, 1.0f));
     }
-    for (int tag : {30, 3}) {
+    for (int tag : {parameters::kCutoff, parameters::kOsc1FineTune}) {
         const bool isBipolar = tag == 3;
         const int frameHeight = isBipolar ? 37 : 36;
         std::set<std::vector<std::uint32_t>> looks;
@@ -105,9 +105,9 @@ TEST_F(EditorPixelsTest, AnLedIsDarkAtZeroAndLitOtherwise)
     const auto led = loadEditorBitmap(layout::ledBitmap);
     ASSERT_NE(led, nullptr);
     for (float value : {0.0f, 1.0f, 0.0f}) {
-        plugin->setParameter(11, value);
+        plugin->setParameter(parameters::kOsc2On, value);
         idle();
-        EXPECT_EQ(pixelsIn(placement(11).rect), framePixels(*led, value != 0.0f ? 1 : 0, 27)) << value;
+        EXPECT_EQ(pixelsIn(placement(parameters::kOsc2On).rect), framePixels(*led, value != 0.0f ? 1 : 0, 27)) << value;
     }
     // The lit frame is the redder one.
     auto redness = [](const std::vector<std::uint32_t>& pixels) {
@@ -121,9 +121,9 @@ TEST_F(EditorPixelsTest, AnLedIsDarkAtZeroAndLitOtherwise)
 
 TEST_F(EditorPixelsTest, FieldsShowRedTextInABlackBox)
 {
-    plugin->setParameter(8, 0.5f + 12.0f / 48.0f);
+    plugin->setParameter(parameters::kOsc2Transpose, 0.5f + 12.0f / 48.0f);
     idle();
-    for (const kit::PixelRect box : {placement(8).rect, layout::program::nameField}) {
+    for (const kit::PixelRect box : {placement(parameters::kOsc2Transpose).rect, layout::program::nameField}) {
         int redPixels = 0;
         for (std::uint32_t p : pixelsIn(box)) {
             // Anti-aliased red over black: no green or blue anywhere.
@@ -148,8 +148,8 @@ TEST_F(EditorPixelsTest, CaptionsAreDrawnStraightOntoTheArtwork)
     // parameter menus' entries in white.
     for (const Caption& caption : {Caption{layout::program::fileMenu, false},
                                    Caption{layout::program::midiLearnMenu, false},
-                                   Caption{layout::program::midiLearnCaption, true}, Caption{placement(0).rect, true},
-                                   Caption{placement(58).rect, true}}) {
+                                   Caption{layout::program::midiLearnCaption, true}, Caption{placement(parameters::kOsc1Waveform).rect, true},
+                                   Caption{placement(parameters::kVelocityCurve).rect, true}}) {
         SCOPED_TRACE(testing::Message() << caption.box.left << "," << caption.box.top);
         int textPixels = 0;
         for (int y = caption.box.top; y < caption.box.bottom; ++y) {
@@ -183,16 +183,16 @@ TEST_F(EditorPixelsTest, OnlyWhatChangedIsRedrawn)
     window().clearShownAreas();
 
     // The format marker has no control; other indices are no parameters.
-    for (int index : {60, 62, 65, 66, 67, 71, 99, -1})
+    for (int index : {int{parameters::kFormatMarker}, 62, 65, 66, 67, 71, 99, -1})
         plugin->setParameter(index, 0.7f);
     // A parameter set to the value it has already.
-    plugin->setParameter(30, plugin->getParameter(30));
+    plugin->setParameter(parameters::kCutoff, plugin->getParameter(parameters::kCutoff));
     idle();
     EXPECT_EQ(picture(), before);
     EXPECT_TRUE(window().shownAreas().empty());
 
-    plugin->setParameter(31, 0.9f);
+    plugin->setParameter(parameters::kResonance, 0.9f);
     idle();
     ASSERT_EQ(window().shownAreas().size(), 1u);
-    EXPECT_EQ(kit::Rect::from(window().shownAreas()[0]), kit::Rect::from(placement(31).rect));
+    EXPECT_EQ(kit::Rect::from(window().shownAreas()[0]), kit::Rect::from(placement(parameters::kResonance).rect));
 }

@@ -91,10 +91,10 @@ TEST_F(EditorScaleTest, AtEveryScaleTheWindowShowsTheArtworkDrawnForIt)
         SCOPED_TRACE(testing::Message() << percent << " %");
         const kit::Scale scale = kit::Scale::ofPercent(percent);
         editor->setScale(scale.factor());
-        plugin->setParameter(30, 0.37f); // a knob
-        plugin->setParameter(3, 0.81f);  // a bipolar knob
-        plugin->setParameter(11, 1.0f);  // a lit LED
-        plugin->setParameter(17, 0.0f);  // a dark one
+        plugin->setParameter(parameters::kCutoff, 0.37f); // a knob
+        plugin->setParameter(parameters::kOsc1FineTune, 0.81f);  // a bipolar knob
+        plugin->setParameter(parameters::kOsc2On, 1.0f);  // a lit LED
+        plugin->setParameter(parameters::kOsc3On, 0.0f);  // a dark one
         ASSERT_TRUE(openEditor());
         idle();
 
@@ -127,8 +127,8 @@ TEST_F(EditorScaleTest, AtEveryScaleTheWindowShowsTheArtworkDrawnForIt)
             int frame;
             int frameHeight;
         };
-        for (const Shown& c : {Shown{30, *knob, frameFor(0.37f, 36), 36}, Shown{3, *bipolar, frameFor(0.81f, 37), 37},
-                               Shown{11, *led, 1, 27}, Shown{17, *led, 0, 27}}) {
+        for (const Shown& c : {Shown{parameters::kCutoff, *knob, frameFor(0.37f, 36), 36}, Shown{parameters::kOsc1FineTune, *bipolar, frameFor(0.81f, 37), 37},
+                               Shown{parameters::kOsc2On, *led, 1, 27}, Shown{parameters::kOsc3On, *led, 0, 27}}) {
             SCOPED_TRACE(testing::Message() << "tag " << c.tag);
             const kit::Rect device = scale.toDevice(kit::Rect::from(placement(c.tag).rect));
             const int deviceFrameHeight = scale.toDevice(c.frameHeight);
@@ -142,7 +142,7 @@ TEST_F(EditorScaleTest, AtEveryScaleTheWindowShowsTheArtworkDrawnForIt)
         }
         // The field's red text is rasterised for the scale: about s² as many lit pixels.
         int redPixels = 0;
-        for (std::uint32_t p : shownIn(scale.toDevice(kit::Rect::from(placement(8).rect))))
+        for (std::uint32_t p : shownIn(scale.toDevice(kit::Rect::from(placement(parameters::kOsc2Transpose).rect))))
             redPixels += ((p >> 16) & 0xff) > 128 && (p & 0xffff) == 0 ? 1 : 0;
         EXPECT_GT(redPixels, 8 * percent * percent / 10000);
         closeEditor();
@@ -155,58 +155,58 @@ TEST_F(EditorScaleTest, ClicksDragsTypingAndMenusLandInTheEditorsOwnPixels)
         SCOPED_TRACE(testing::Message() << percent << " %");
         const kit::Scale scale = kit::Scale::ofPercent(percent);
         editor->setScale(scale.factor());
-        plugin->setParameter(30, 0.2f);
-        plugin->setParameter(28, 0.0f);
+        plugin->setParameter(parameters::kCutoff, 0.2f);
+        plugin->setParameter(parameters::kNoiseOn, 0.0f);
         ASSERT_TRUE(openEditor());
         idle();
         takeAutomation();
 
         // A knob still takes 200 of the editor's pixels for its range: 60 of
         // them up are 0.3, however many device pixels that is.
-        const kit::Point cutoff = deviceCentre(scale, placement(30).rect);
+        const kit::Point cutoff = deviceCentre(scale, placement(parameters::kCutoff).rect);
         window().drag(cutoff.x, cutoff.y, cutoff.x, cutoff.y - scale.toDevice(60));
         idle();
-        EXPECT_NEAR(plugin->getParameter(30), 0.5f, 1e-5f);
+        EXPECT_NEAR(plugin->getParameter(parameters::kCutoff), 0.5f, 1e-5f);
 
         // The LED's lit area scales with it: its first device pixel toggles,
         // the one just left of it is outside.
-        const kit::PixelRect led = placement(28).rect;
+        const kit::PixelRect led = placement(parameters::kNoiseOn).rect;
         const kit::Point lens = scale.toDevice(kit::Point{led.left + layout::ledInnerArea.left, led.top + 10});
         window().click(lens.x - 1, lens.y);
         idle();
-        EXPECT_EQ(plugin->getParameter(28), 0.0f);
+        EXPECT_EQ(plugin->getParameter(parameters::kNoiseOn), 0.0f);
         window().click(lens.x, lens.y);
         idle();
-        EXPECT_EQ(plugin->getParameter(28), 1.0f);
+        EXPECT_EQ(plugin->getParameter(parameters::kNoiseOn), 1.0f);
 
         // A semitone field takes typing at its scaled place.
-        const kit::Point field = deviceCentre(scale, placement(8).rect);
+        const kit::Point field = deviceCentre(scale, placement(parameters::kOsc2Transpose).rect);
         window().click(field.x, field.y);
         window().type("7");
         window().key(kit::Key::kReturn);
         idle();
-        EXPECT_FLOAT_EQ(plugin->getParameter(8), 7.0f / 48.0f + 0.5f);
-        EXPECT_EQ(control<SemitoneField>(8).text(), "7");
+        EXPECT_FLOAT_EQ(plugin->getParameter(parameters::kOsc2Transpose), 7.0f / 48.0f + 0.5f);
+        EXPECT_EQ(control<SemitoneField>(parameters::kOsc2Transpose).text(), "7");
 
         // A parameter menu pops up at its scaled corner, drawn at the scale,
         // and its fourth entry ("square") is picked where it is drawn.
-        const kit::Point menu = deviceCentre(scale, placement(19).rect);
+        const kit::Point menu = deviceCentre(scale, placement(parameters::kOscLfoWaveform).rect);
         window().click(menu.x, menu.y);
         idle();
         auto* popup = dynamic_cast<kit::MenuPopup*>(editor->getFrame()->popup());
         ASSERT_NE(popup, nullptr);
         kit::headless::HeadlessWindow* shown = window().lastPopup();
         ASSERT_NE(shown, nullptr);
-        EXPECT_EQ(shown->x(), scale.toDevice(placement(19).rect.left));
-        EXPECT_EQ(shown->y(), scale.toDevice(placement(19).rect.top));
+        EXPECT_EQ(shown->x(), scale.toDevice(placement(parameters::kOscLfoWaveform).rect.left));
+        EXPECT_EQ(shown->y(), scale.toDevice(placement(parameters::kOscLfoWaveform).rect.top));
         EXPECT_EQ(shown->width(), scale.toDevice(popup->width()));
         const kit::Point entry = scale.toDevice(centreOf(popup->entryRect(3).toPixelRect()));
         shown->click(entry.x, entry.y);
         idle();
-        EXPECT_FLOAT_EQ(plugin->getParameter(19), 0.03f);
+        EXPECT_FLOAT_EQ(plugin->getParameter(parameters::kOscLfoWaveform), 0.03f);
 
         const auto automated = takeAutomation();
-        for (int tag : {30, 28, 8, 19})
+        for (int tag : {parameters::kCutoff, parameters::kNoiseOn, parameters::kOsc2Transpose, parameters::kOscLfoWaveform})
             EXPECT_TRUE(std::any_of(automated.begin(), automated.end(), [tag](auto& a) { return a.first == tag; }))
                 << "no automation for " << tag;
         closeEditor();
@@ -252,11 +252,11 @@ TEST_F(EditorScaleTest, AScaleChangeWhileOpenResizesWhereTheHostCan)
         }
     EXPECT_EQ(reportedRect().right, 1265);
     // The controls were built again and still work.
-    const kit::Point knob = deviceCentre(kit::Scale::ofPercent(200), placement(31).rect);
-    plugin->setParameter(31, 0.0f);
+    const kit::Point knob = deviceCentre(kit::Scale::ofPercent(200), placement(parameters::kResonance).rect);
+    plugin->setParameter(parameters::kResonance, 0.0f);
     window().drag(knob.x, knob.y, knob.x, knob.y - 80);
     idle();
-    EXPECT_NEAR(plugin->getParameter(31), 0.2f, 1e-5f);
+    EXPECT_NEAR(plugin->getParameter(parameters::kResonance), 0.2f, 1e-5f);
 
     // A host that cannot resize keeps the window until the next open.
     host.canSizeWindow = false;
@@ -308,7 +308,7 @@ TEST_F(EditorScaleTest, TheScaleMenuOpensOnlyOnTheBareBackground)
     ASSERT_TRUE(openEditor());
     idle();
     // A right click on a knob is the knob's (nothing), a left click on the background nothing at all.
-    const kit::Point knob = centreOf(placement(30).rect);
+    const kit::Point knob = centreOf(placement(parameters::kCutoff).rect);
     window().click(knob.x, knob.y, kit::kRightButton);
     window().click(210, 200, kit::kLeftButton);
     idle();

@@ -21,7 +21,7 @@ TEST_F(EditorTest, ChangesFromTheAudioThreadReachTheControlsAtIdle)
 
     std::atomic<bool> done{false};
     std::atomic<int> idles{0};
-    const int tags[] = {30, 31, 3, 45, 5, 28, 49, 2, 51, 0, 19, 58};
+    const int tags[] = {parameters::kCutoff, parameters::kResonance, parameters::kOsc1FineTune, parameters::kVolume, parameters::kOsc1On, parameters::kNoiseOn, parameters::kDcfNorm, parameters::kOsc1Transpose, parameters::kOsc2BendRange, parameters::kOsc1Waveform, parameters::kOscLfoWaveform, parameters::kVelocityCurve};
     std::thread audio([&] {
         std::vector<float> left(64), right(64);
         float* outputs[2] = {left.data(), right.data()};

@@ -92,7 +92,7 @@ TEST_F(PluginGuardTest, FaultWhileLoadingAProgramIsReportedAndTheLoadFails)
     plugin->saveProgram(file, false);
     char before[32] = {};
     plugin->getProgramName(before);
-    const float volume = plugin->getParameter(1);
+    const float volume = plugin->getParameter(parameters::kOsc1Pulsewidth);
 
     fault::setFaultInjection(&writeToProtectedPage);
     EXPECT_FALSE(plugin->loadProgram(file, false));
@@ -109,7 +109,7 @@ TEST_F(PluginGuardTest, FaultWhileLoadingAProgramIsReportedAndTheLoadFails)
     char after[32] = {};
     plugin->getProgramName(after);
     EXPECT_STREQ(after, before);
-    EXPECT_EQ(plugin->getParameter(1), volume);
+    EXPECT_EQ(plugin->getParameter(parameters::kOsc1Pulsewidth), volume);
     render(*plugin, 256);
     EXPECT_TRUE(plugin->loadProgram(file, false));
     EXPECT_EQ(entries().size(), 1u);

@@ -1,5 +1,6 @@
 // The built Kestu.so loaded the way hosts load it.
 
+#include "programs/ParameterTable.h"
 #include "support/FakeHost.h"
 #include "vst/Vst2Abi.h"
 
@@ -117,8 +118,8 @@ TEST_F(LibraryTest, TheEditorIsAnnouncedAndWithoutADisplayItStaysClosed)
     int parent = 0;
     EXPECT_EQ(dispatch(effect, effEditOpen, 0, 0, &parent), 0);
     dispatch(effect, effEditIdle);
-    effect->setParameter(effect, 30, 0.25f);
-    EXPECT_EQ(effect->getParameter(effect, 30), 0.25f);
+    effect->setParameter(effect, parameters::kCutoff, 0.25f);
+    EXPECT_EQ(effect->getParameter(effect, parameters::kCutoff), 0.25f);
     dispatch(effect, effEditClose);
     EXPECT_EQ(dispatch(effect, effClose), 1);
 

@@ -4,6 +4,7 @@
 
 #include "Vst3TestSupport.h"
 
+#include "programs/ParameterTable.h"
 #include "vst3/Utf16Text.h"
 
 #include <gtest/gtest.h>
@@ -212,8 +213,8 @@ TEST(Vst3Parameters, StepCountsAndMenuValues)
     // Menus spread their entries over 0..1; switches have one step,
     // semitone fields 48.
     const Case cases[] = {
-        {0, 1, 1.0, "Pulse"}, {29, 1, 1.0, "HP"}, {19, 4, 0.75, "Sqr"}, {58, 2, 0.5, ""},
-        {5, 1, 0.0, "Off"},   {2, 48, 1.0, "24"}, {2, 48, 0.0, "-24"}, {30, 0, 0.5, ""},
+        {parameters::kOsc1Waveform, 1, 1.0, "Pulse"}, {parameters::kDcfType, 1, 1.0, "HP"}, {parameters::kOscLfoWaveform, 4, 0.75, "Sqr"}, {parameters::kVelocityCurve, 2, 0.5, ""},
+        {parameters::kOsc1On, 1, 0.0, "Off"},   {parameters::kOsc1Transpose, 48, 1.0, "24"}, {parameters::kOsc1Transpose, 48, 0.0, "-24"}, {parameters::kCutoff, 0, 0.5, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.index);
@@ -318,7 +319,7 @@ TEST(Vst3Render, ParameterChangesApplyAtTheirOffsets)
         double vst3Value;
         float vst2Value;
     };
-    const Case cases[] = {{30, 0.9, 0.9f}, {45, 0.2, 0.2f}, {29, 1.0, 0.01f}};
+    const Case cases[] = {{parameters::kCutoff, 0.9, 0.9f}, {parameters::kVolume, 0.2, 0.2f}, {parameters::kDcfType, 1.0, 0.01f}};
     const std::vector<MidiMessage> midi = {{17, {0x90, 52, 110}}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.index);
@@ -446,8 +447,8 @@ TEST(Vst3State, RoundTripRendersTheSameAndBrokenStatesAreRefused)
     const std::vector<MidiMessage> midi = notes(44100.0);
     auto original = vst3test::openBundle(44100.0, 512);
     original->setProgram(21);
-    original->setParameter(30, 0.35f);
-    original->setParameter(1, 0.8f);
+    original->setParameter(parameters::kCutoff, 0.35f);
+    original->setParameter(parameters::kOsc1Pulsewidth, 0.8f);
     original->start();
     original->process(512); // the changes arrive with a block
     original->stop();
@@ -637,7 +638,7 @@ TEST(Vst3Robustness, HostileBlocksAreSurvived)
             for (int i = 0; i < block; ++i)
                 ASSERT_TRUE(std::isfinite(plugin->output(channel)[i])) << "block " << b;
     }
-    for (v3_param_id id : {v3_param_id(0), v3_param_id(30), v3_param_id(31), modWheel, programId}) {
+    for (v3_param_id id : {v3_param_id(parameters::kOsc1Waveform), v3_param_id(parameters::kCutoff), v3_param_id(parameters::kResonance), modWheel, programId}) {
         const double value = methods(controller)->get_parameter_normalised(controller, id);
         EXPECT_TRUE(value >= 0.0 && value <= 1.0) << id << ": " << value;
     }
@@ -698,7 +699,7 @@ private:
 // Counts every entry the plug-in asks for.
 class OverstatedBlock {
 public:
-    static constexpr v3_param_id kParameter = 30;
+    static constexpr v3_param_id kParameter = parameters::kCutoff;
     static constexpr double kValue = 0.9;
 
     OverstatedBlock(std::int32_t queues, std::int32_t points, std::uint32_t events)

@@ -6,6 +6,7 @@
 // it checks that nothing breaks.
 
 #include "Vst3TestSupport.h"
+#include "programs/ParameterTable.h"
 
 #include <gtest/gtest.h>
 
@@ -58,7 +59,7 @@ TEST(Vst3Threads, AudioAndUserInterfaceThreadsTogether)
     });
     int rounds = 0;
     while (!done) {
-        for (v3_param_id id = 0; id < 62; ++id) {
+        for (v3_param_id id = 0; id < parameters::count; ++id) {
             const double value = methods(controller)->get_parameter_normalised(controller, id);
             v3_str_128 text{};
             methods(controller)->get_parameter_string_for_value(controller, id, value, text);

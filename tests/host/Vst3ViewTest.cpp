@@ -4,6 +4,7 @@
 // can be removed and attached again.
 
 #include "Vst3TestSupport.h"
+#include "programs/ParameterTable.h"
 
 #include <gtest/gtest.h>
 
@@ -278,7 +279,7 @@ TEST_F(Vst3View, AClickIsAnEditTheHostHears)
         for (const render::HandlerRecord& r : plugin->host().records) {
             if (r.kind == render::HandlerRecord::restart || r.kind == render::HandlerRecord::programListChanged)
                 continue;
-            EXPECT_EQ(r.id, 11u);
+            EXPECT_EQ(r.id, static_cast<v3_param_id>(parameters::kOsc2On));
             gesture.push_back(r.kind);
             if (r.kind == render::HandlerRecord::perform)
                 performed = r.value;

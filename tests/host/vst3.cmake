@@ -17,8 +17,7 @@ set(KESTU_VST3_TEST_ENVIRONMENT "XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/test-config
 
 add_executable(vst3_tests Vst3BundleTest.cpp)
 target_link_libraries(vst3_tests PRIVATE vst3_test_support GTest::gtest_main)
-gtest_discover_tests(vst3_tests DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT ${KESTU_VST3_TEST_ENVIRONMENT})
-kestu_label_discovered_tests("library;vst3" vst3_tests)
+kestu_add_discovered_tests(vst3_tests LABELS library vst3 ENVIRONMENT ${KESTU_VST3_TEST_ENVIRONMENT})
 
 add_test(NAME vst3_bundle_exports_only_entry_points
   COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/vst3-check-bundle.sh ${KESTU_VST3_BUNDLE})

@@ -67,24 +67,24 @@ protected:
 TEST_F(MidiLearnMapTest, LearningBindsMovesAndWaitsForALearnableController)
 {
     map->startLearning();
-    learn(30, 74);
-    EXPECT_EQ(map->parameters(74), std::vector<int>{30});
+    learn(parameters::kCutoff, 74);
+    EXPECT_EQ(map->parameters(74), std::vector<int>{parameters::kCutoff});
     EXPECT_EQ(map->pendingParameter(), -1);
     EXPECT_TRUE(map->isLearning()) << "learning stays on for the next binding";
 
-    map->selectParameter(30);
+    map->selectParameter(parameters::kCutoff);
     for (const int high : {120, 127})
         map->learnController(high);
     EXPECT_EQ(map->pendingParameter(), 30) << "controllers 120 and above bind nothing";
     map->learnController(71);
     EXPECT_TRUE(map->parameters(74).empty());
-    EXPECT_EQ(map->parameters(71), std::vector<int>{30});
+    EXPECT_EQ(map->parameters(71), std::vector<int>{parameters::kCutoff});
 
-    learn(12, 71);
+    learn(parameters::kOsc3Waveform, 71);
     EXPECT_EQ(map->parameters(71), (std::vector<int>{30, 12})) << "one controller drives several parameters";
 
     map->stopLearning();
-    map->selectParameter(5);
+    map->selectParameter(parameters::kOsc1On);
     EXPECT_EQ(map->pendingParameter(), -1) << "a selection while learning is off is dropped";
     map->startLearning();
     map->learnController(9);
@@ -96,10 +96,10 @@ TEST_F(MidiLearnMapTest, LearningBindsMovesAndWaitsForALearnableController)
 TEST_F(MidiLearnMapTest, ForgetRemovesEveryOccurrenceOnlyWhileLearning)
 {
     loadStored({5, 3, 3, 7, 0xFF, 6, 3, 0xFF});
-    map->forgetParameter(3);
+    map->forgetParameter(parameters::kOsc1FineTune);
     EXPECT_EQ(map->parameters(5), (std::vector<int>{3, 3, 7})) << "learning is off";
     map->startLearning();
-    map->forgetParameter(3);
+    map->forgetParameter(parameters::kOsc1FineTune);
     EXPECT_EQ(map->parameters(5), std::vector<int>{7});
     EXPECT_TRUE(map->parameters(6).empty());
     map->clearAll();
@@ -113,7 +113,7 @@ TEST_F(MidiLearnMapTest, DispatchAppliesHostParametersInListOrder)
     map->dispatchController(plugin, 7, 0.5f);
     // Entries that are not host parameters stay stored but are never applied:
     // stored data must not issue editor commands from the audio thread.
-    EXPECT_EQ(plugin.calls, (std::vector<std::pair<int, float>>{{45, 0.5f}, {3, 0.5f}, {45, 0.5f}}));
+    EXPECT_EQ(plugin.calls, (std::vector<std::pair<int, float>>{{parameters::kVolume, 0.5f}, {parameters::kOsc1FineTune, 0.5f}, {parameters::kVolume, 0.5f}}));
     plugin.calls.clear();
     for (const int c : {120, 127, 6, -1})
         map->dispatchController(plugin, c, 1.0f);
@@ -124,9 +124,9 @@ TEST_F(MidiLearnMapTest, DispatchAppliesHostParametersInListOrder)
 TEST_F(MidiLearnMapTest, StoredValueIsTheEncodedMap)
 {
     map->startLearning();
-    learn(30, 74);
-    learn(31, 74);
-    learn(45, 7);
+    learn(parameters::kCutoff, 74);
+    learn(parameters::kResonance, 74);
+    learn(parameters::kVolume, 7);
     const Bytes expected{7, 45, 0xFF, 74, 30, 31, 0xFF};
     EXPECT_EQ(map->mapBytes(), expected);
     map->saveToRegistry();
@@ -141,7 +141,7 @@ TEST_F(MidiLearnMapTest, StoredValueIsTheEncodedMap)
 TEST_F(MidiLearnMapTest, LoadingReplacesTheMapAndCreatesTheKey)
 {
     map->startLearning();
-    learn(1, 1);
+    learn(parameters::kOsc1Pulsewidth, 1);
     map->loadFromRegistry();
     EXPECT_TRUE(map->mapBytes().empty()) << "no stored value: empty map";
     EXPECT_TRUE(platform::SettingsKey::open(keyPath)) << "the key exists afterwards";

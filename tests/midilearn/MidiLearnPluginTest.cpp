@@ -67,33 +67,33 @@ protected:
 
 TEST_F(MidiLearnPluginTest, TheBindingMessageMovesItsParameterInTheSameBlock)
 {
-    learningOnWith(30);
+    learningOnWith(parameters::kCutoff);
     EXPECT_EQ(plugin->getParameter(parameters::kMidiLearnMode), 1.0f);
-    EXPECT_EQ(play(MidiBlock().noteOn(0, 60, 100).controller(12, 74, 64)), (Automation{{30, midiValue(64)}}));
-    EXPECT_EQ(midiLearnMap.parameters(74), std::vector<int>{30});
+    EXPECT_EQ(play(MidiBlock().noteOn(0, 60, 100).controller(12, 74, 64)), (Automation{{parameters::kCutoff, midiValue(64)}}));
+    EXPECT_EQ(midiLearnMap.parameters(74), std::vector<int>{parameters::kCutoff});
 
-    command(parameters::kMidiLearnSelect, 30.0f);
-    EXPECT_EQ(play(MidiBlock().controller(0, 71, 127)), (Automation{{30, 1.0f}})) << "the binding moves to 71";
+    command(parameters::kMidiLearnSelect, static_cast<float>(parameters::kCutoff));
+    EXPECT_EQ(play(MidiBlock().controller(0, 71, 127)), (Automation{{parameters::kCutoff, 1.0f}})) << "the binding moves to 71";
     EXPECT_TRUE(midiLearnMap.parameters(74).empty());
     EXPECT_TRUE(play(MidiBlock().controller(0, 74, 5)).empty());
 
-    command(parameters::kMidiLearnSelect, 12.0f);
+    command(parameters::kMidiLearnSelect, static_cast<float>(parameters::kOsc3Waveform));
     EXPECT_TRUE(play(MidiBlock().controller(0, 120, 0).controller(1, 123, 0)).empty());
     EXPECT_EQ(midiLearnMap.pendingParameter(), 12) << "channel-mode controllers bind nothing";
-    EXPECT_EQ(play(MidiBlock().add(0, 0xB5, 7, 10)), (Automation{{12, midiValue(10)}})) << "any channel binds";
+    EXPECT_EQ(play(MidiBlock().add(0, 0xB5, 7, 10)), (Automation{{parameters::kOsc3Waveform, midiValue(10)}})) << "any channel binds";
 }
 
 TEST_F(MidiLearnPluginTest, OnlyTheLastValueOfAControllerInABlockIsAppliedOnce)
 {
-    learningOnWith(12);
+    learningOnWith(parameters::kOsc3Waveform);
     play(MidiBlock().controller(0, 7, 1));
-    command(parameters::kMidiLearnSelect, 40.0f);
+    command(parameters::kMidiLearnSelect, static_cast<float>(parameters::kRelease));
     play(MidiBlock().controller(0, 10, 1));
     command(parameters::kMidiLearnMode, 0.0f);
 
     const Automation automation =
         play(MidiBlock().controller(0, 7, 10).controller(3, 10, 99).controller(5, 7, 20).controller(9, 7, 30));
-    EXPECT_EQ(automation, (Automation{{12, midiValue(30)}, {40, midiValue(99)}})) << "controllers in ascending order";
+    EXPECT_EQ(automation, (Automation{{parameters::kOsc3Waveform, midiValue(30)}, {parameters::kRelease, midiValue(99)}})) << "controllers in ascending order";
     EXPECT_TRUE(play(MidiBlock().noteOn(0, 60, 1)).empty()) << "pending values are reset after dispatch";
 }
 
@@ -121,7 +121,7 @@ TEST_F(MidiLearnPluginTest, ModeCommandRoundsHalfUpAndActsOnItsValue)
     };
     for (const auto& c : cases) {
         midiLearnMap.clearAll();
-        learningOnWith(3);
+        learningOnWith(parameters::kOsc1FineTune);
         play(MidiBlock().controller(0, 20, 1));
         command(parameters::kMidiLearnMode, c.learningBefore ? 0.25f : 0.0f);
         command(parameters::kMidiLearnMode, c.value);
@@ -133,7 +133,7 @@ TEST_F(MidiLearnPluginTest, ModeCommandRoundsHalfUpAndActsOnItsValue)
 
 TEST_F(MidiLearnPluginTest, ForgetCommandUnbindsWhileLearning)
 {
-    learningOnWith(30);
+    learningOnWith(parameters::kCutoff);
     play(MidiBlock().controller(0, 74, 1));
     command(parameters::kMidiLearnForget, 30.9f); // truncated toward zero
     EXPECT_TRUE(midiLearnMap.parameters(74).empty());
@@ -171,7 +171,7 @@ TEST_F(MidiLearnPluginTest, UnusableStoredPathsFallBackToTheLibrary)
 
 TEST_F(MidiLearnPluginTest, MapIsReloadedAtEachConstructionAndSavedAtEachDestruction)
 {
-    learningOnWith(30);
+    learningOnWith(parameters::kCutoff);
     play(MidiBlock().controller(0, 74, 1));
     plugin.reset();
     midiLearnMap.clearAll();
@@ -179,11 +179,11 @@ TEST_F(MidiLearnPluginTest, MapIsReloadedAtEachConstructionAndSavedAtEachDestruc
     plugin = std::make_unique<kestu>(&FakeHost::callback);
     EXPECT_EQ(midiLearnMap.parameters(74), std::vector<int>{30}) << "restored from the store";
 
-    learningOnWith(31);
+    learningOnWith(parameters::kResonance);
     play(MidiBlock().controller(0, 75, 1));
     auto second = std::make_unique<kestu>(&FakeHost::callback);
     EXPECT_TRUE(midiLearnMap.parameters(75).empty()) << "a further instance reloads the stored map over it";
-    EXPECT_EQ(second->getParameter(0), plugin->getParameter(0));
+    EXPECT_EQ(second->getParameter(parameters::kOsc1Waveform), plugin->getParameter(parameters::kOsc1Waveform));
 
     // Both instances drive their own parameters from the one map.
     host.calls.clear();
@@ -196,7 +196,7 @@ TEST_F(MidiLearnPluginTest, MapIsReloadedAtEachConstructionAndSavedAtEachDestruc
 
 TEST_F(MidiLearnPluginTest, ExportAndImportRememberThePathAndEndLearning)
 {
-    learningOnWith(30);
+    learningOnWith(parameters::kCutoff);
     play(MidiBlock().controller(0, 74, 1));
     const std::string file = home.path("mine.ccm");
 
@@ -208,14 +208,14 @@ TEST_F(MidiLearnPluginTest, ExportAndImportRememberThePathAndEndLearning)
     EXPECT_EQ(home.read(file), std::string("MCCMVok1\x4a\x1e\xff", 11));
 
     midiLearnMap.clearAll();
-    learningOnWith(5);
+    learningOnWith(parameters::kOsc1On);
     plugin->importMidiLearn(file);
-    EXPECT_EQ(midiLearnMap.parameters(74), std::vector<int>{30});
+    EXPECT_EQ(midiLearnMap.parameters(74), std::vector<int>{parameters::kCutoff});
     EXPECT_EQ(midiLearnMap.pendingParameter(), -1) << "a selection never survives an import";
 
-    learningOnWith(5);
+    learningOnWith(parameters::kOsc1On);
     plugin->importMidiLearn(""); // cancelled dialog
-    EXPECT_EQ(midiLearnMap.parameters(74), std::vector<int>{30});
+    EXPECT_EQ(midiLearnMap.parameters(74), std::vector<int>{parameters::kCutoff});
     EXPECT_FALSE(midiLearnMap.isLearning());
     EXPECT_EQ(plugin->settingsStore().midiLearnPath, "");
     plugin.reset();

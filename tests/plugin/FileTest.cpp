@@ -125,7 +125,7 @@ TEST_F(FileTest, SavedProgramFileIsByteExact)
 {
     plugin->setProgram(3);
     plugin->setProgramName(const_cast<char*>("Lead"));
-    plugin->setParameter(1, 0.25f);
+    plugin->setParameter(parameters::kOsc1Pulsewidth, 0.25f);
     ASSERT_TRUE(plugin->saveProgram(path("lead.fxp"), true));
 
     const std::string file = readFile(path("lead.fxp"));
@@ -134,7 +134,7 @@ TEST_F(FileTest, SavedProgramFileIsByteExact)
         EXPECT_EQ(integerAt(file, f.offset), f.value) << "offset " << f.offset;
     EXPECT_EQ(file.substr(28, 28), std::string("Lead") + std::string(24, '\0'));
     EXPECT_EQ(integerAt(file, 56 + 4), 0x3E800000u) << "0.25 as a big-endian float";
-    for (int p = 0; p < 62; ++p)
+    for (int p = 0; p < parameters::count; ++p)
         ASSERT_EQ(integerAt(file, 56 + 4 * static_cast<std::size_t>(p)), std::bit_cast<std::uint32_t>(slot(3).values[p]))
             << p;
 }
@@ -157,7 +157,7 @@ TEST_F(FileTest, SavedBankFileIsByteExact)
         std::string name = slot(i).name;
         name.resize(28, '\0');
         EXPECT_EQ(file.substr(record + 28, 28), name) << i;
-        for (int p = 0; p < 62; ++p)
+        for (int p = 0; p < parameters::count; ++p)
             ASSERT_EQ(integerAt(file, record + 56 + 4 * static_cast<std::size_t>(p)),
                       std::bit_cast<std::uint32_t>(slot(i).values[p]))
                 << i << "/" << p;
@@ -170,7 +170,7 @@ TEST_F(FileTest, TwentyEightCharacterNameFillsTheFieldAndLoadsCutTo23)
     writeBytes(path("long.fxp"), programImage(slot(0), 62, name + "overflow"));
     const std::string file = readFile(path("long.fxp"));
     EXPECT_EQ(file.substr(28, 28), name) << "no terminator";
-    EXPECT_EQ(integerAt(file, 56), std::bit_cast<std::uint32_t>(slot(0).values[0])) << "values follow at once";
+    EXPECT_EQ(integerAt(file, 56), std::bit_cast<std::uint32_t>(slot(0).values[parameters::kOsc1Waveform])) << "values follow at once";
 
     ASSERT_TRUE(plugin->loadProgram(path("long.fxp"), true));
     EXPECT_EQ(programName(), name.substr(0, 23));
@@ -195,12 +195,12 @@ TEST_F(FileTest, ProgramFilesWithOtherParameterCounts)
         // A short list zeroes the format marker too: the program is then read
         // as old-format, converted, and marked current.
         ProgramRecord expected = source;
-        for (int p = c.count; p < 62; ++p)
+        for (int p = c.count; p < parameters::count; ++p)
             expected.values[p] = 0.0f;
         if (expected.isOldFormat())
             expected.convertFromOldFormat();
         expected.values[parameters::formatMarker] = 1.0f;
-        for (int p = 0; p < 62; ++p) {
+        for (int p = 0; p < parameters::count; ++p) {
             if (p != parameters::formatMarker) {
                 EXPECT_EQ(plugin->getParameter(p), expected.values[p]) << c.count << "/" << p;
             }
@@ -214,13 +214,13 @@ TEST_F(FileTest, OldFormatProgramIsConvertedOnLoad)
 {
     ProgramRecord old = slot(0);
     old.values[parameters::formatMarker] = 0.5f;
-    old.values[19] = 0.6f;
-    old.values[58] = 0.5f;
+    old.values[parameters::kOscLfoWaveform] = 0.6f;
+    old.values[parameters::kVelocityCurve] = 0.5f;
     writeBytes(path("old.fxp"), programImage(old, 62, "Old"));
     ASSERT_TRUE(plugin->loadProgram(path("old.fxp"), true));
-    EXPECT_EQ(slot(0).values[19], 0.02f);
-    EXPECT_EQ(slot(0).values[58], 0.01f);
-    EXPECT_EQ(slot(0).values[61], 0.5f);
+    EXPECT_EQ(slot(0).values[parameters::kOscLfoWaveform], 0.02f);
+    EXPECT_EQ(slot(0).values[parameters::kVelocityCurve], 0.01f);
+    EXPECT_EQ(slot(0).values[parameters::kVelocityDepth], 0.5f);
     EXPECT_EQ(slot(0).values[parameters::formatMarker], 1.0f);
 }
 
@@ -243,8 +243,8 @@ TEST_F(FileTest, ValuesOutsideTheRangeAreKeptInsideIt)
             v = c.value;
         writeBytes(path("bad.fxp"), programImage(bad, 62, "Bad"));
         ASSERT_TRUE(plugin->loadProgram(path("bad.fxp"), true)) << c.value;
-        EXPECT_EQ(slot(0).values[1], c.stored) << c.value;
-        for (int p = 0; p < 62; ++p)
+        EXPECT_EQ(slot(0).values[parameters::kOsc1Pulsewidth], c.stored) << c.value;
+        for (int p = 0; p < parameters::count; ++p)
             if (p != parameters::formatMarker) {
                 ASSERT_EQ(slot(0).values[p], plugin->getParameter(p)) << c.value << "/" << p;
                 ASSERT_TRUE(slot(0).values[p] >= 0.0f && slot(0).values[p] <= 1.0f) << c.value << "/" << p;
@@ -257,10 +257,10 @@ TEST_F(FileTest, ValuesOutsideTheRangeAreKeptInsideIt)
     }
     // The same holds for a bank's programs.
     ProgramRecord bad = slot(0);
-    bad.values[1] = std::numeric_limits<float>::quiet_NaN();
+    bad.values[parameters::kOsc1Pulsewidth] = std::numeric_limits<float>::quiet_NaN();
     writeBytes(path("bad.fxb"), bankImage(bad));
     ASSERT_TRUE(plugin->loadProgram(path("bad.fxb"), false));
-    EXPECT_EQ(slot(33).values[1], 0.0f);
+    EXPECT_EQ(slot(33).values[parameters::kOsc1Pulsewidth], 0.0f);
 }
 
 TEST_F(FileTest, SavedFilesLoadBack)
@@ -268,7 +268,7 @@ TEST_F(FileTest, SavedFilesLoadBack)
     auto& editor = attachEditor();
     for (int i : {2, 40, 63}) {
         plugin->setProgram(i);
-        plugin->setParameter(1, 0.125f * static_cast<float>(i % 8));
+        plugin->setParameter(parameters::kOsc1Pulsewidth, 0.125f * static_cast<float>(i % 8));
         plugin->setProgramName(const_cast<char*>(("Saved " + std::to_string(i)).c_str()));
     }
     plugin->setProgram(40);
@@ -279,7 +279,7 @@ TEST_F(FileTest, SavedFilesLoadBack)
     // Edit other programs and the current one, then bring the saved ones back.
     for (int i : {2, 40, 7}) {
         plugin->setProgram(i);
-        plugin->setParameter(1, 0.9f);
+        plugin->setParameter(parameters::kOsc1Pulsewidth, 0.9f);
         plugin->setProgramName(const_cast<char*>("Edited"));
     }
     plugin->setProgram(12);
@@ -290,19 +290,19 @@ TEST_F(FileTest, SavedFilesLoadBack)
     EXPECT_EQ(plugin->getProgram(), 12) << "the program current before the load stays current";
     for (int i = 0; i < 64; ++i) {
         EXPECT_STREQ(slot(i).name, saved[i].name) << i;
-        for (int p = 0; p < 62; ++p)
+        for (int p = 0; p < parameters::count; ++p)
             if (p != parameters::formatMarker) {
                 ASSERT_EQ(slot(i).values[p], saved[i].values[p]) << i << "/" << p;
             }
     }
-    EXPECT_EQ(plugin->getParameter(1), saved[12].values[1]);
+    EXPECT_EQ(plugin->getParameter(parameters::kOsc1Pulsewidth), saved[12].values[parameters::kOsc1Pulsewidth]);
     EXPECT_EQ(host.count(audioMasterUpdateDisplay), displayUpdates + 1);
     EXPECT_EQ(editor.changes.back(), (RecordingEditor::Change{RecordingEditor::listShown, 0.0f}));
 
     plugin->setProgram(20);
     ASSERT_TRUE(plugin->loadProgram(path("one.fxp"), true));
     EXPECT_EQ(programName(), "Saved 40");
-    EXPECT_EQ(plugin->getParameter(1), saved[40].values[1]);
+    EXPECT_EQ(plugin->getParameter(parameters::kOsc1Pulsewidth), saved[40].values[parameters::kOsc1Pulsewidth]);
     EXPECT_EQ(host.count(audioMasterUpdateDisplay), displayUpdates + 2);
 }
 

@@ -18,11 +18,11 @@ namespace {
 // A note held on program 0 with every source off: the filter gets silence.
 void holdSilentNote(KestuUnderTest& plugin, float cutoff)
 {
-    for (int onOff : {5, 11, 17, 28})
+    for (int onOff : {parameters::kOsc1On, parameters::kOsc2On, parameters::kOsc3On, parameters::kNoiseOn})
         plugin.setParameter(onOff, 0.0f);
-    plugin.setParameter(30, cutoff);
-    plugin.setParameter(37, 0.0f);
-    plugin.setParameter(39, 1.0f);
+    plugin.setParameter(parameters::kCutoff, cutoff);
+    plugin.setParameter(parameters::kAttack, 0.0f);
+    plugin.setParameter(parameters::kSustain, 1.0f);
 }
 
 } // namespace

@@ -37,12 +37,12 @@ TEST_F(ParameterTest, NamesAndLabels)
         const char* name;
         const char* label;
     } cases[] = {
-        {0, "Osc 1 Waveform", ""},     {1, "Osc 1 Pulsewidth", "%"},      {3, "Osc 1 FineTune", "cent"},
-        {4, "Osc 1 Level", "dB"},      {20, "Lfo 1 Speed", "Hz"},         {26, "Osc 3 Lfo Mod", "cent"},
-        {30, "CutoffFrequency", "Hz"}, {31, "Q", ""},                     {33, "Dcf Attack", "ms"},
-        {35, "Dcf Sustain", ""},       {39, "Sustain", ""},               {40, "Release", "ms"},
-        {46, "Portamento On/Off", ""}, {52, "Osc 3 PitchBend Range", ""}, {53, "PtichBend Cuttof", ""},
-        {57, "Mod Wheel Cutoff", ""},  {60, "", ""},                      {61, "Velocity Depth", ""},
+        {parameters::kOsc1Waveform, "Osc 1 Waveform", ""},     {parameters::kOsc1Pulsewidth, "Osc 1 Pulsewidth", "%"},      {parameters::kOsc1FineTune, "Osc 1 FineTune", "cent"},
+        {parameters::kOsc1Level, "Osc 1 Level", "dB"},      {parameters::kOscLfoSpeed, "Lfo 1 Speed", "Hz"},         {parameters::kOsc3LfoPitch, "Osc 3 Lfo Mod", "cent"},
+        {parameters::kCutoff, "CutoffFrequency", "Hz"}, {parameters::kResonance, "Q", ""},                     {parameters::kDcfAttack, "Dcf Attack", "ms"},
+        {parameters::kDcfSustain, "Dcf Sustain", ""},       {parameters::kSustain, "Sustain", ""},               {parameters::kRelease, "Release", "ms"},
+        {parameters::kPortamentoOn, "Portamento On/Off", ""}, {parameters::kOsc3BendRange, "Osc 3 PitchBend Range", ""}, {parameters::kBendCutoff, "PtichBend Cuttof", ""},
+        {parameters::kModWheelCutoff, "Mod Wheel Cutoff", ""},  {parameters::kFormatMarker, "", ""},                      {parameters::kVelocityDepth, "Velocity Depth", ""},
         {62, "", ""},                  {68, "", ""},                      {-1, "", ""},
     };
     for (const auto& c : cases) {
@@ -60,41 +60,41 @@ TEST_F(ParameterTest, StoredReadBackAndDisplayed)
         float readBack; // getParameter
         const char* display;
     } cases[] = {
-        {2, 0.52f, 0.520833f, 0.520833f, "1"},
-        {2, 0.0f, 0.0f, 0.0f, "-24"},
-        {2, 1.0f, 1.0f, 1.0f, "24"},
-        {2, 0.53125f, 0.520833f, 0.520833f, "1"}, // exactly half a semitone rounds down
-        {8, 0.51f, 0.5f, 0.5f, "0"},
-        {51, 0.3f, 0.291667f, 0.291667f, ""},
-        {5, 0.5f, 0.5f, 1.0f, "On"},
-        {5, 0.49f, 0.49f, 0.0f, "Off"},
-        {28, 0.7f, 0.7f, 1.0f, "On"},
-        {18, 0.5f, 0.5f, 0.0f, "off"},
-        {41, 0.51f, 0.51f, 1.0f, "on"},
-        {48, 0.5f, 1.0f, 1.0f, ""},
-        {49, 0.5f, 0.0f, 0.0f, ""},
-        {49, 0.6f, 1.0f, 1.0f, ""},
-        {0, 0.01f, 0.01f, 0.01f, "Pulse"},
-        {6, 0.0f, 0.0f, 0.0f, "Saw"},
-        {19, 0.01f, 0.01f, 0.01f, "Saw"},
-        {19, 0.02f, 0.02f, 0.02f, "Tri"},
-        {42, 0.03f, 0.03f, 0.03f, "Sqr"},
-        {19, 0.5f, 0.5f, 0.5f, "Rnd"},
-        {29, 0.01f, 0.01f, 0.01f, "HP"},
-        {1, 0.0f, 0.0f, 0.0f, "5.0"},
-        {3, 0.0f, 0.0f, 0.0f, "-50"},
-        {4, 0.0f, 0.0f, 0.0f, "-58.0"},
-        {45, 1.0f, 1.0f, 1.0f, "6.0"},
-        {20, 0.5f, 0.5f, 0.5f, "0.4472"},
-        {31, 0.25f, 0.25f, 0.25f, "0.25"},
-        {33, 0.5f, 0.5f, 0.5f, "2500.50"},
-        {38, 1.0f, 1.0f, 1.0f, "4000.00"},
-        {39, 0.0f, 0.0f, 0.0f, "0.00"},
-        {36, 0.0f, 0.0f, 0.0f, "5.00"},
-        {61, 0.5f, 0.5f, 0.5f, "0.5"},
-        {61, 1.0f, 1.0f, 1.0f, "1"},
-        {61, 0.333f, 0.333f, 0.333f, "0.33"},
-        {58, 0.01f, 0.01f, 0.01f, ""},
+        {parameters::kOsc1Transpose, 0.52f, 0.520833f, 0.520833f, "1"},
+        {parameters::kOsc1Transpose, 0.0f, 0.0f, 0.0f, "-24"},
+        {parameters::kOsc1Transpose, 1.0f, 1.0f, 1.0f, "24"},
+        {parameters::kOsc1Transpose, 0.53125f, 0.520833f, 0.520833f, "1"}, // exactly half a semitone rounds down
+        {parameters::kOsc2Transpose, 0.51f, 0.5f, 0.5f, "0"},
+        {parameters::kOsc2BendRange, 0.3f, 0.291667f, 0.291667f, ""},
+        {parameters::kOsc1On, 0.5f, 0.5f, 1.0f, "On"},
+        {parameters::kOsc1On, 0.49f, 0.49f, 0.0f, "Off"},
+        {parameters::kNoiseOn, 0.7f, 0.7f, 1.0f, "On"},
+        {parameters::kOscLfoMode, 0.5f, 0.5f, 0.0f, "off"},
+        {parameters::kDcfLfoMode, 0.51f, 0.51f, 1.0f, "on"},
+        {parameters::kTriggerMode, 0.5f, 1.0f, 1.0f, ""},
+        {parameters::kDcfNorm, 0.5f, 0.0f, 0.0f, ""},
+        {parameters::kDcfNorm, 0.6f, 1.0f, 1.0f, ""},
+        {parameters::kOsc1Waveform, 0.01f, 0.01f, 0.01f, "Pulse"},
+        {parameters::kOsc2Waveform, 0.0f, 0.0f, 0.0f, "Saw"},
+        {parameters::kOscLfoWaveform, 0.01f, 0.01f, 0.01f, "Saw"},
+        {parameters::kOscLfoWaveform, 0.02f, 0.02f, 0.02f, "Tri"},
+        {parameters::kDcfLfoWaveform, 0.03f, 0.03f, 0.03f, "Sqr"},
+        {parameters::kOscLfoWaveform, 0.5f, 0.5f, 0.5f, "Rnd"},
+        {parameters::kDcfType, 0.01f, 0.01f, 0.01f, "HP"},
+        {parameters::kOsc1Pulsewidth, 0.0f, 0.0f, 0.0f, "5.0"},
+        {parameters::kOsc1FineTune, 0.0f, 0.0f, 0.0f, "-50"},
+        {parameters::kOsc1Level, 0.0f, 0.0f, 0.0f, "-58.0"},
+        {parameters::kVolume, 1.0f, 1.0f, 1.0f, "6.0"},
+        {parameters::kOscLfoSpeed, 0.5f, 0.5f, 0.5f, "0.4472"},
+        {parameters::kResonance, 0.25f, 0.25f, 0.25f, "0.25"},
+        {parameters::kDcfAttack, 0.5f, 0.5f, 0.5f, "2500.50"},
+        {parameters::kDecay, 1.0f, 1.0f, 1.0f, "4000.00"},
+        {parameters::kSustain, 0.0f, 0.0f, 0.0f, "0.00"},
+        {parameters::kDcfRelease, 0.0f, 0.0f, 0.0f, "5.00"},
+        {parameters::kVelocityDepth, 0.5f, 0.5f, 0.5f, "0.5"},
+        {parameters::kVelocityDepth, 1.0f, 1.0f, 1.0f, "1"},
+        {parameters::kVelocityDepth, 0.333f, 0.333f, 0.333f, "0.33"},
+        {parameters::kVelocityCurve, 0.01f, 0.01f, 0.01f, ""},
     };
     for (const auto& c : cases) {
         plugin->setParameter(c.index, c.value);
@@ -118,7 +118,7 @@ TEST_F(ParameterTest, SnappedValuesAreStableWhenSentBack)
 
 TEST_F(ParameterTest, EngineSettingsOutsideTheModules)
 {
-    plugin->setParameter(40, 0.0f); // 5 ms release
+    plugin->setParameter(parameters::kRelease, 0.0f); // 5 ms release
     EXPECT_EQ(plugin->controls.idleThreshold, 1058);
 
     struct Case {
@@ -126,7 +126,7 @@ TEST_F(ParameterTest, EngineSettingsOutsideTheModules)
         std::int32_t mode;
     } curves[] = {{0.0f, 0}, {0.01f, 1}, {0.02f, 2}, {0.005f, 1}, {0.0049f, 0}};
     for (const auto& c : curves) {
-        plugin->setParameter(58, c.value);
+        plugin->setParameter(parameters::kVelocityCurve, c.value);
         EXPECT_EQ(plugin->engineParams.velocityCurveMode, c.mode) << c.value;
     }
 }
@@ -135,11 +135,11 @@ TEST_F(ParameterTest, MarkerLivesOnlyInTheProgramSlot)
 {
     RecordingEditor& editor = attachEditor();
     const EngineParams before = plugin->engineParams;
-    plugin->setParameter(60, 0.2f);
-    EXPECT_EQ(slot(60), 0.2f);
-    EXPECT_EQ(plugin->getParameter(60), 1.0f);
+    plugin->setParameter(parameters::kFormatMarker, 0.2f);
+    EXPECT_EQ(slot(parameters::kFormatMarker), 0.2f);
+    EXPECT_EQ(plugin->getParameter(parameters::kFormatMarker), 1.0f);
     EXPECT_EQ(std::memcmp(&before, &plugin->engineParams, sizeof before), 0);
-    EXPECT_EQ(editor.changes, (std::vector<RecordingEditor::Change>{{60, 0.2f}}));
+    EXPECT_EQ(editor.changes, (std::vector<RecordingEditor::Change>{{parameters::kFormatMarker, 0.2f}}));
 }
 
 TEST_F(ParameterTest, UnknownIndicesOnlyReachTheEditor)
@@ -160,9 +160,9 @@ TEST_F(ParameterTest, UnknownIndicesOnlyReachTheEditor)
 TEST_F(ParameterTest, EditorHearsTheValueAsReceived)
 {
     RecordingEditor& editor = attachEditor();
-    plugin->setParameter(2, 0.51f);
-    plugin->setParameter(48, 0.7f);
-    EXPECT_EQ(editor.changes, (std::vector<RecordingEditor::Change>{{2, 0.51f}, {48, 0.7f}}));
+    plugin->setParameter(parameters::kOsc1Transpose, 0.51f);
+    plugin->setParameter(parameters::kTriggerMode, 0.7f);
+    EXPECT_EQ(editor.changes, (std::vector<RecordingEditor::Change>{{parameters::kOsc1Transpose, 0.51f}, {parameters::kTriggerMode, 0.7f}}));
 }
 
 TEST_F(ParameterTest, MidiLearnModeCommand)
@@ -210,11 +210,11 @@ TEST_F(ParameterTest, ValuesOutsideTheRangeAreHeldAtItsEnds)
         EXPECT_EQ(editor.changes[0].value, c.held) << c.index << " at " << c.value;
     }
 
-    plugin->setParameter(40, 1.0f);
+    plugin->setParameter(parameters::kRelease, 1.0f);
     const std::int32_t longestIdle = plugin->controls.idleThreshold;
-    plugin->setParameter(40, 50.0f);
+    plugin->setParameter(parameters::kRelease, 50.0f);
     EXPECT_EQ(plugin->controls.idleThreshold, longestIdle);
-    plugin->setParameter(58, 1e20f);
+    plugin->setParameter(parameters::kVelocityCurve, 1e20f);
     EXPECT_EQ(plugin->engineParams.velocityCurveMode, 100);
 }
 
@@ -222,7 +222,7 @@ TEST_F(ParameterTest, ValuesOutsideTheRangeAreHeldAtItsEnds)
 TEST_F(ParameterTest, LearnCommandsAreNotHeldInsideTheRange)
 {
     RecordingEditor& editor = attachEditor();
-    plugin->setParameter(parameters::kMidiLearnSelect, 30.0f);
+    plugin->setParameter(parameters::kMidiLearnSelect, static_cast<float>(parameters::kCutoff));
     ASSERT_EQ(editor.changes.size(), 1u);
     EXPECT_EQ(editor.changes[0].value, 30.0f);
 }
@@ -236,7 +236,7 @@ TEST_F(ParameterTest, TranspositionReachesTheOscillator)
         plugin->setParameter(index, value);
     }
     auto pitchOf = [&](float transpose) {
-        plugin->setParameter(2, transpose);
+        plugin->setParameter(parameters::kOsc1Transpose, transpose);
         MidiBlock midi;
         midi.noteOn(0, 57, 127); // 220 Hz
         std::vector<float> all;

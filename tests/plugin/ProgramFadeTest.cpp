@@ -24,8 +24,8 @@ protected:
     void playSmoothNote()
     {
         const std::pair<int, float> sound[] = {
-            {0, 0.0f},  {5, 1.0f},  {11, 0.0f}, {17, 0.0f}, {28, 0.0f}, {30, 0.15f}, {31, 0.0f}, {32, 0.5f},
-            {37, 0.0f}, {39, 1.0f}, {44, 0.0f}, {45, 0.8f}, {57, 0.5f}, {59, 0.5f},  {20, 0.0f},
+            {parameters::kOsc1Waveform, 0.0f},  {parameters::kOsc1On, 1.0f},  {parameters::kOsc2On, 0.0f}, {parameters::kOsc3On, 0.0f}, {parameters::kNoiseOn, 0.0f}, {parameters::kCutoff, 0.15f}, {parameters::kResonance, 0.0f}, {parameters::kDcfEnvDepth, 0.5f},
+            {parameters::kAttack, 0.0f}, {parameters::kSustain, 1.0f}, {parameters::kDcfLfoDepth, 0.0f}, {parameters::kVolume, 0.8f}, {parameters::kModWheelCutoff, 0.5f}, {parameters::kVelocityCutoff, 0.5f},  {parameters::kOscLfoSpeed, 0.0f},
         };
         for (const auto& [index, value] : sound)
             plugin->setParameter(index, value);

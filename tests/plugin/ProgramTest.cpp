@@ -56,10 +56,10 @@ protected:
         BankFile bank(kestu::uniqueId, 64, 62, "");
         for (int i = 0; i < 64; ++i) {
             bank.program(i).setName("Custom " + std::to_string(i));
-            for (int p = 0; p < 62; ++p)
+            for (int p = 0; p < parameters::count; ++p)
                 bank.program(i).value(p) = 0.25f;
-            bank.program(i).value(60) = 0.903f;
-            bank.program(i).value(30) = static_cast<float>(i) / 64.0f;
+            bank.program(i).value(parameters::kFormatMarker) = 0.903f;
+            bank.program(i).value(parameters::kCutoff) = static_cast<float>(i) / 64.0f;
         }
         return bankFormat.writeToMemory(bank);
     }
@@ -79,15 +79,15 @@ TEST_F(ProgramTest, FactoryBankNamesAndFirstProgram)
         EXPECT_EQ(nameAt(i), factoryNames[i]) << "slot " << i;
 
     ASSERT_EQ(plugin->getProgram(), 0);
-    for (int p = 0; p < 62; ++p) {
-        if (p == 60)
+    for (int p = 0; p < parameters::count; ++p) {
+        if (p == parameters::kFormatMarker)
             continue;
         EXPECT_EQ(plugin->getParameter(p), pwmBass1[p]) << "parameter " << p;
     }
 
     // Every program was selected once while loading, which marks it current.
     for (int i = 0; i < 64; ++i)
-        EXPECT_EQ(slot(i).values[60], 1.0f) << "slot " << i;
+        EXPECT_EQ(slot(i).values[parameters::kFormatMarker], 1.0f) << "slot " << i;
 }
 
 TEST_F(ProgramTest, FactoryResourceIsABankOfCurrentPrograms)
@@ -102,7 +102,7 @@ TEST_F(ProgramTest, FactoryResourceIsABankOfCurrentPrograms)
         EXPECT_EQ(bank.program(i).value(60), 0.903f) << "slot " << i;
         EXPECT_EQ(bank.program(i).getName(), factoryNames[i]);
     }
-    for (int p = 0; p < 62; ++p)
+    for (int p = 0; p < parameters::count; ++p)
         EXPECT_EQ(bank.program(0).value(p), pwmBass1[p]) << "parameter " << p;
 
 #ifndef _WIN32
@@ -127,13 +127,22 @@ TEST_F(ProgramTest, SelectionAppliesEveryValueInOrderThenNotifies)
 {
     RecordingEditor& editor = attachEditor();
     hostDispatch(effSetProgram, 0, 7);
-    const int order[] = {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16, 17, 46, 47, 18,
-                         19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 49, 32, 33, 35, 34, 36, 37, 39,
-                         38, 40, 41, 42, 43, 44, 45, 48, 50, 51, 52, 53, 54, 55, 56, 57, 58, 59, 61, 63, 64};
+    using namespace parameters;
+    // Then the fixture's marks 63 and 64: the program's name and the list shown again.
+    const int order[] = {kOsc1Waveform, kOsc1Pulsewidth, kOsc1Transpose, kOsc1FineTune, kOsc1Level, kOsc1On,
+                         kOsc2Waveform, kOsc2Pulsewidth, kOsc2Transpose, kOsc2FineTune, kOsc2Level, kOsc2On,
+                         kOsc3Waveform, kOsc3Pulsewidth, kOsc3Transpose, kOsc3FineTune, kOsc3Level, kOsc3On,
+                         kPortamentoOn, kPortamentoSpeed, kOscLfoMode, kOscLfoWaveform, kOscLfoSpeed, kOsc1LfoPwm,
+                         kOsc2LfoPwm, kOsc3LfoPwm, kOsc1LfoPitch, kOsc2LfoPitch, kOsc3LfoPitch, kNoiseLevel,
+                         kNoiseOn, kDcfType, kCutoff, kResonance, kDcfNorm, kDcfEnvDepth, kDcfAttack, kDcfSustain,
+                         kDcfDecay, kDcfRelease, kAttack, kSustain, kDecay, kRelease, kDcfLfoMode, kDcfLfoWaveform,
+                         kDcfLfoSpeed, kDcfLfoDepth, kVolume, kTriggerMode, kOsc1BendRange, kOsc2BendRange,
+                         kOsc3BendRange, kBendCutoff, kOsc1ModWheel, kOsc2ModWheel, kOsc3ModWheel, kModWheelCutoff,
+                         kVelocityCurve, kVelocityCutoff, kVelocityDepth, 63, 64};
     ASSERT_EQ(editor.changes.size(), std::size(order));
     for (std::size_t i = 0; i < std::size(order); ++i) {
         EXPECT_EQ(editor.changes[i].index, order[i]) << "call " << i;
-        if (order[i] < 62) {
+        if (order[i] < parameters::count) {
             EXPECT_EQ(editor.changes[i].value, slot(7).values[order[i]]);
         }
     }
@@ -144,26 +153,26 @@ TEST_F(ProgramTest, SelectionAppliesEveryValueInOrderThenNotifies)
 TEST_F(ProgramTest, OldFormatProgramIsConvertedWhenSelected)
 {
     ProgramRecord& old = slot(9);
-    old.values[60] = 0.5f;
-    old.values[19] = 0.6f;
-    old.values[58] = 0.5f;
-    old.values[61] = 0.9f;
-    old.values[0] = 0.7f;
-    old.values[42] = 0.124f;
+    old.values[parameters::kFormatMarker] = 0.5f;
+    old.values[parameters::kOscLfoWaveform] = 0.6f;
+    old.values[parameters::kVelocityCurve] = 0.5f;
+    old.values[parameters::kVelocityDepth] = 0.9f;
+    old.values[parameters::kOsc1Waveform] = 0.7f;
+    old.values[parameters::kDcfLfoWaveform] = 0.124f;
     plugin->setProgram(9);
-    EXPECT_EQ(old.values[19], 0.02f);
-    EXPECT_EQ(old.values[58], 0.01f);
-    EXPECT_EQ(old.values[61], 0.5f);
-    EXPECT_EQ(old.values[0], 0.01f);
-    EXPECT_EQ(old.values[42], 0.0f);
-    EXPECT_EQ(old.values[60], 1.0f);
-    EXPECT_EQ(plugin->getParameter(19), 0.02f);
+    EXPECT_EQ(old.values[parameters::kOscLfoWaveform], 0.02f);
+    EXPECT_EQ(old.values[parameters::kVelocityCurve], 0.01f);
+    EXPECT_EQ(old.values[parameters::kVelocityDepth], 0.5f);
+    EXPECT_EQ(old.values[parameters::kOsc1Waveform], 0.01f);
+    EXPECT_EQ(old.values[parameters::kDcfLfoWaveform], 0.0f);
+    EXPECT_EQ(old.values[parameters::kFormatMarker], 1.0f);
+    EXPECT_EQ(plugin->getParameter(parameters::kOscLfoWaveform), 0.02f);
     EXPECT_EQ(plugin->engineParams.velocityCurveMode, 1);
 
     // A current program is applied unchanged.
-    old.values[19] = 0.6f;
+    old.values[parameters::kOscLfoWaveform] = 0.6f;
     plugin->setProgram(9);
-    EXPECT_EQ(old.values[19], 0.6f);
+    EXPECT_EQ(old.values[parameters::kOscLfoWaveform], 0.6f);
 }
 
 TEST_F(ProgramTest, ProgramNamesAreCutTo23Characters)
@@ -200,7 +209,7 @@ TEST_F(ProgramTest, PasteTakesWhatTheCopiedSlotHoldsAtPasteTime)
 {
     plugin->setProgram(3);
     plugin->copyCurrentProgram();
-    plugin->setParameter(30, 0.123f);
+    plugin->setParameter(parameters::kCutoff, 0.123f);
     char edited[] = "Edited";
     plugin->setProgramName(edited);
 
@@ -209,7 +218,7 @@ TEST_F(ProgramTest, PasteTakesWhatTheCopiedSlotHoldsAtPasteTime)
     EXPECT_EQ(plugin->getProgram(), 7);
     EXPECT_TRUE(same(slot(7), slot(3)));
     EXPECT_EQ(nameAt(7), "Edited");
-    EXPECT_EQ(plugin->getParameter(30), 0.123f);
+    EXPECT_EQ(plugin->getParameter(parameters::kCutoff), 0.123f);
 }
 
 TEST_F(ProgramTest, PasteAfterTheCopyingInstanceIsGoneDoesNothing)
@@ -232,10 +241,10 @@ TEST_F(ProgramTest, BankImageFillsEveryProgramAndKeepsTheCurrentOne)
     ASSERT_TRUE(plugin->loadBankImage(image.data(), image.size()));
     for (int i = 0; i < 64; ++i) {
         EXPECT_EQ(nameAt(i), "Custom " + std::to_string(i));
-        EXPECT_EQ(slot(i).values[60], 1.0f);
+        EXPECT_EQ(slot(i).values[parameters::kFormatMarker], 1.0f);
     }
     EXPECT_EQ(plugin->getProgram(), 3);
-    EXPECT_EQ(plugin->getParameter(30), 3.0f / 64.0f);
+    EXPECT_EQ(plugin->getParameter(parameters::kCutoff), 3.0f / 64.0f);
 }
 
 TEST_F(ProgramTest, MalformedBankImagesLeaveTheDefaults)
@@ -271,6 +280,6 @@ TEST_F(ProgramTest, MalformedBankImagesLeaveTheDefaults)
         EXPECT_FALSE(plugin->loadBankImage(c.image.data(), c.image.size())) << c.what;
         for (int i = 0; i < 64; ++i)
             ASSERT_EQ(nameAt(i), "Default") << c.what << ", slot " << i;
-        EXPECT_EQ(plugin->getParameter(30), 0.5f) << c.what;
+        EXPECT_EQ(plugin->getParameter(parameters::kCutoff), 0.5f) << c.what;
     }
 }

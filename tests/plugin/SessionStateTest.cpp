@@ -49,14 +49,14 @@ void rename(kestu& plugin, const char* name)
 void editSession(kestu& plugin)
 {
     plugin.setProgram(5);
-    plugin.setParameter(30, 0.25f);
-    plugin.setParameter(19, 0.02f);
+    plugin.setParameter(parameters::kCutoff, 0.25f);
+    plugin.setParameter(parameters::kOscLfoWaveform, 0.02f);
     rename(plugin, "Night Bass");
     plugin.setProgram(34);
-    plugin.setParameter(30, 0.8f);
-    plugin.setParameter(31, 0.6f);
-    plugin.setParameter(11, 1.0f);
-    plugin.setParameter(45, 0.5f);
+    plugin.setParameter(parameters::kCutoff, 0.8f);
+    plugin.setParameter(parameters::kResonance, 0.6f);
+    plugin.setParameter(parameters::kOsc2On, 1.0f);
+    plugin.setParameter(parameters::kVolume, 0.5f);
 }
 
 // A few notes over the keyboard after `idleBlocks` silent blocks, as a host
@@ -103,8 +103,8 @@ TEST_F(SessionStateTest, TheWholeStateComesBackInANewInstance)
     for (int p = 0; p < kestu::parameterCount; ++p)
         EXPECT_EQ(reopened.getParameter(p), plugin->getParameter(p)) << p;
     reopened.setProgram(5);
-    EXPECT_EQ(reopened.getParameter(30), 0.25f);
-    EXPECT_EQ(reopened.getParameter(19), 0.02f);
+    EXPECT_EQ(reopened.getParameter(parameters::kCutoff), 0.25f);
+    EXPECT_EQ(reopened.getParameter(parameters::kOscLfoWaveform), 0.02f);
     reopened.setProgram(34);
 
     // The host's view: the flag that makes it ask, the opcodes it asks with.

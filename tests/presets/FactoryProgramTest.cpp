@@ -5,6 +5,7 @@
 // moving pad, the intervals of a named chord...).
 
 #include "HomeNote.h"
+#include "programs/ParameterTable.h"
 #include "support/AudioAnalysis.h"
 #include "support/FakeHost.h"
 #include "vst/Vst2Abi.h"
@@ -171,7 +172,7 @@ protected:
             char name[kVstMaxProgNameLen + 1] = {};
             dispatch(effGetProgramName, 0, 0, name, 0);
             m.name = name;
-            for (int i = 0; i < 62; ++i)
+            for (int i = 0; i < parameters::count; ++i)
                 m.values[std::size_t(i)] = effect->getParameter(effect, i);
             dispatch(effStopProcess, 0, 0, nullptr, 0);
             dispatch(effMainsChanged, 0, 0, nullptr, 0);
@@ -222,7 +223,7 @@ TEST_F(FactoryProgramTest, EveryProgramSoundsAtABalancedLevelWithoutClipping)
         EXPECT_GT(analysis::toDb(m.level), -60.0) << "silent";
         EXPECT_LE(m.peak, 0.9);
         EXPECT_NEAR(analysis::toDb(m.level) - reference, 0.0, 6.0);
-        EXPECT_FLOAT_EQ(m.values[60], 1.0f) << "a selected factory program carries the current format marker";
+        EXPECT_FLOAT_EQ(m.values[parameters::kFormatMarker], 1.0f) << "a selected factory program carries the current format marker";
     }
 }
 
@@ -244,17 +245,17 @@ TEST_F(FactoryProgramTest, ProgramsShowWhatTheirNamesPromise)
             EXPECT_GT(m.centroidRatio, 1.3) << "the spectrum moves";
         }
         if (contains(n, "Hp")) {
-            EXPECT_NE(m.values[29], 0.0f) << "high-pass filter";
+            EXPECT_NE(m.values[parameters::kDcfType], 0.0f) << "high-pass filter";
             EXPECT_LT(m.lowShareDb, -20.0) << "little energy below 150 Hz";
         }
         if (contains(n, "Rezo") || contains(n, "HiQ")) {
-            EXPECT_GE(m.values[31], 0.6f) << "high resonance";
+            EXPECT_GE(m.values[parameters::kResonance], 0.6f) << "high resonance";
         }
         if (contains(n, "Noise")) {
-            EXPECT_GE(m.values[28], 0.5f) << "noise on";
+            EXPECT_GE(m.values[parameters::kNoiseOn], 0.5f) << "noise on";
         }
         if (contains(n, "Rand") || contains(n, "Nyos") || contains(n, "Noise")) {
-            EXPECT_TRUE(m.values[19] == 0.04f || m.values[42] == 0.04f) << "a random LFO";
+            EXPECT_TRUE(m.values[parameters::kOscLfoWaveform] == 0.04f || m.values[parameters::kDcfLfoWaveform] == 0.04f) << "a random LFO";
         }
         if (contains(n, "Pwm")) {
             bool modulated = false;
@@ -264,7 +265,7 @@ TEST_F(FactoryProgramTest, ProgramsShowWhatTheirNamesPromise)
             EXPECT_TRUE(modulated) << "a pulse oscillator with pulse-width modulation";
         }
         if (contains(n, "Pulse") || contains(n, "Square") || contains(n, "Squre")) {
-            EXPECT_NE(m.values[0], 0.0f) << "oscillator 1 plays a pulse";
+            EXPECT_NE(m.values[parameters::kOsc1Waveform], 0.0f) << "oscillator 1 plays a pulse";
         }
     }
 }

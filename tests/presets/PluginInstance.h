@@ -3,6 +3,7 @@
 // The built plug-in library as a host sees it: loaded once, any number of
 // instances made from it, each driven through the VST 2.x interface only.
 
+#include "programs/ParameterTable.h"
 #include "vst/Vst2Abi.h"
 
 #include <dlfcn.h>
@@ -99,7 +100,7 @@ public:
     std::array<float, 62> programValues()
     {
         std::array<float, 62> values{};
-        for (int i = 0; i < 62; ++i)
+        for (int i = 0; i < parameters::count; ++i)
             values[std::size_t(i)] = effect->getParameter(effect, i);
         return values;
     }

@@ -3,6 +3,7 @@
 
 #include "programs/BankFormat.h"
 #include "programs/ChunkLayout.h"
+#include "programs/ParameterTable.h"
 
 #include <gtest/gtest.h>
 
@@ -73,7 +74,7 @@ TEST(BankFile, ReadsBackWhatWasWritten)
     ASSERT_TRUE(readExact(bank, labelledBank()));
     for (int i : {0, 1, 37, 63}) {
         EXPECT_EQ(bank.program(i).getName(), "P" + std::to_string(i));
-        for (int p : {0, 30, 61})
+        for (int p : {parameters::kOsc1Waveform, parameters::kCutoff, parameters::kVelocityDepth})
             EXPECT_EQ(bank.program(i).value(p), static_cast<float>(i) + static_cast<float>(p) / 100.0f);
     }
 }
@@ -84,7 +85,7 @@ TEST(BankFile, ProgramsWithOtherParameterCounts)
     for (int count : {40, 70, 0}) {
         BankFile bank(vok1, 64, 62, "");
         for (int i = 0; i < 64; ++i)
-            for (int p = 0; p < 62; ++p)
+            for (int p = 0; p < parameters::count; ++p)
                 bank.program(i).value(p) = 9.0f;
         ASSERT_TRUE(readExact(bank, labelledBank(64, count))) << count;
         ProgramFile& program = bank.program(5);

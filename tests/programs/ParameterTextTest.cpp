@@ -90,9 +90,9 @@ TEST(ParameterText, ValuesBeyondTheRangeTakeItsNearestEnd)
         float expected;
     };
     const Case cases[] = {
-        {1, "200.0 %", 1.0f},     {1, "-3", 0.0f},         {4, "-90 dB", 0.0f}, {4, "+12", 1.0f},
+        {parameters::kOsc1Pulsewidth, "200.0 %", 1.0f},     {parameters::kOsc1Pulsewidth, "-3", 0.0f},         {parameters::kOsc1Level, "-90 dB", 0.0f}, {parameters::kOsc1Level, "+12", 1.0f},
         {2, "99", 0.5f + 24.0f / 48.0f}, {2, "-99", 0.0f}, {20, "0 Hz", 0.0f},  {20, "1000", 1.0f},
-        {33, "1e9 ms", 1.0f},     {61, "-1", 0.0f},
+        {parameters::kDcfAttack, "1e9 ms", 1.0f},     {parameters::kVelocityDepth, "-1", 0.0f},
     };
     for (const Case& c : cases) {
         float read = -1.0f;
@@ -110,7 +110,7 @@ TEST(ParameterText, TextThatIsNoDisplayIsRefusedWithTheValueKept)
     const Case cases[] = {
         {0, ""},         {0, "Sawtooth"}, {0, "Pulse Hz"}, {19, "Square"}, {5, "1"},      {18, "yes"},
         {1, "abc"},      {1, "50 Hz"},    {1, "50%%"},     {4, "nan"},     {4, "inf dB"}, {30, "1e400"},
-        {33, "12 ms x"}, {48, "1"},       {60, "0.5"},     {-1, "1"},      {62, "1"},     {3, "  "},
+        {parameters::kDcfAttack, "12 ms x"}, {parameters::kTriggerMode, "1"},       {parameters::kFormatMarker, "0.5"},     {-1, "1"},      {62, "1"},     {parameters::kOsc1FineTune, "  "},
     };
     for (const Case& c : cases) {
         float read = 0.25f;
@@ -118,5 +118,5 @@ TEST(ParameterText, TextThatIsNoDisplayIsRefusedWithTheValueKept)
         EXPECT_EQ(read, 0.25f);
     }
     float read = 0.25f;
-    EXPECT_FALSE(parameters::valueFromDisplay(1, nullptr, read));
+    EXPECT_FALSE(parameters::valueFromDisplay(parameters::kOsc1Pulsewidth, nullptr, read));
 }

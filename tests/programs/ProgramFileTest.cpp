@@ -2,6 +2,7 @@
 
 #include "programs/ChunkLayout.h"
 #include "programs/FileExtension.h"
+#include "programs/ParameterTable.h"
 #include "programs/ProgramFile.h"
 #include "programs/ProgramFormat.h"
 
@@ -46,7 +47,7 @@ TEST(ProgramFile, ImageOperations)
 TEST(ProgramFile, ReadsBackWhatWasWritten)
 {
     ProgramFile written(fourCharacters("Vok1"), 62, "Round trip");
-    for (int p = 0; p < 62; ++p)
+    for (int p = 0; p < parameters::count; ++p)
         written.value(p) = static_cast<float>(p) / 61.0f;
     const auto image = programFormat.writeToMemory(written);
     ASSERT_EQ(image.size(), 304u);
@@ -54,7 +55,7 @@ TEST(ProgramFile, ReadsBackWhatWasWritten)
     ProgramFile read(fourCharacters("Vok1"), 62, "");
     ASSERT_TRUE(programFormat.readFromMemory(read, image.data(), image.size()));
     EXPECT_EQ(read.getName(), "Round trip");
-    for (int p = 0; p < 62; ++p)
+    for (int p = 0; p < parameters::count; ++p)
         ASSERT_EQ(read.value(p), written.value(p)) << p;
 
     ProgramFile otherPlugin(fourCharacters("Abcd"), 62, "");

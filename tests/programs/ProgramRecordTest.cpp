@@ -14,8 +14,8 @@ TEST(ProgramRecord, FreshProgramIsDefault)
     struct Case {
         int index;
         float value;
-    } cases[] = {{1, 0.5f}, {5, 1.0f}, {11, 0.0f}, {31, 0.1f}, {32, 0.3f}, {39, 1.0f}, {45, 0.67f}, {57, 0.5f},
-                 {60, 0.0f}, {61, 0.5f}};
+    } cases[] = {{parameters::kOsc1Pulsewidth, 0.5f}, {parameters::kOsc1On, 1.0f}, {parameters::kOsc2On, 0.0f}, {parameters::kResonance, 0.1f}, {parameters::kDcfEnvDepth, 0.3f}, {parameters::kSustain, 1.0f}, {parameters::kVolume, 0.67f}, {parameters::kModWheelCutoff, 0.5f},
+                 {parameters::kFormatMarker, 0.0f}, {parameters::kVelocityDepth, 0.5f}};
     for (const auto& c : cases)
         EXPECT_EQ(program.values[c.index], c.value) << c.index;
     EXPECT_TRUE(program.isOldFormat());
@@ -38,11 +38,11 @@ TEST(ProgramRecord, OldFormatChoicesBecomeMenuValues)
         int index;
         float old, converted;
     } cases[] = {
-        {0, 0.49f, 0.0f},    {6, 0.5f, 0.01f},    {12, 1.0f, 0.01f},   {29, 0.2f, 0.0f},
-        {19, 0.124f, 0.0f},  {19, 0.125f, 0.01f}, {19, 0.374f, 0.01f}, {19, 0.375f, 0.02f},
-        {42, 0.6f, 0.02f},   {42, 0.625f, 0.03f}, {42, 0.874f, 0.03f}, {42, 0.875f, 0.04f},
-        {58, 0.329f, 0.0f},  {58, 0.33f, 0.01f},  {58, 0.5f, 0.01f},   {58, 0.67f, 0.02f},
-        {61, 0.9f, 0.5f},    {30, 0.77f, 0.77f},
+        {parameters::kOsc1Waveform, 0.49f, 0.0f},    {parameters::kOsc2Waveform, 0.5f, 0.01f},    {parameters::kOsc3Waveform, 1.0f, 0.01f},   {parameters::kDcfType, 0.2f, 0.0f},
+        {parameters::kOscLfoWaveform, 0.124f, 0.0f},  {parameters::kOscLfoWaveform, 0.125f, 0.01f}, {parameters::kOscLfoWaveform, 0.374f, 0.01f}, {parameters::kOscLfoWaveform, 0.375f, 0.02f},
+        {parameters::kDcfLfoWaveform, 0.6f, 0.02f},   {parameters::kDcfLfoWaveform, 0.625f, 0.03f}, {parameters::kDcfLfoWaveform, 0.874f, 0.03f}, {parameters::kDcfLfoWaveform, 0.875f, 0.04f},
+        {parameters::kVelocityCurve, 0.329f, 0.0f},  {parameters::kVelocityCurve, 0.33f, 0.01f},  {parameters::kVelocityCurve, 0.5f, 0.01f},   {parameters::kVelocityCurve, 0.67f, 0.02f},
+        {parameters::kVelocityDepth, 0.9f, 0.5f},    {parameters::kCutoff, 0.77f, 0.77f},
     };
     for (const auto& c : cases) {
         ProgramRecord program;
@@ -52,8 +52,8 @@ TEST(ProgramRecord, OldFormatChoicesBecomeMenuValues)
     }
 
     ProgramRecord program;
-    program.values[60] = 0.9f;
+    program.values[parameters::kFormatMarker] = 0.9f;
     EXPECT_TRUE(program.isOldFormat());
-    program.values[60] = 0.903f;
+    program.values[parameters::kFormatMarker] = 0.903f;
     EXPECT_FALSE(program.isOldFormat());
 }

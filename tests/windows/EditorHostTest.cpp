@@ -3,6 +3,7 @@
 // mouse. Needs a display (scripts/test-windows.sh runs it under Xvfb).
 
 #include "platform/BitmapResources.h"
+#include "programs/ParameterTable.h"
 #include "vst/Vst2Abi.h"
 #include "windows/WindowPixels.h"
 
@@ -140,7 +141,7 @@ TEST_F(EditorHostTest, ADragOnAKnobTurnsItsParameter)
 {
     // The knob of parameter 24 sits at x 6..48, y 80..116: 200 pixels up
     // cover its whole range.
-    constexpr int parameter = 24;
+    constexpr int parameter = parameters::kOsc1LfoPitch;
     const float before = effect->getParameter(effect, parameter);
     const bool raise = before < 0.5f;
     const int distance = 50;

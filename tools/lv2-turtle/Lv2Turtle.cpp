@@ -11,6 +11,7 @@
 #include "programs/ParameterCurves.h"
 #include "programs/ParameterDisplay.h"
 #include "programs/ParameterTable.h"
+#include "programs/ProgramBank.h"
 #include "programs/StateChunk.h"
 #include "version/KestuVersion.h"
 
@@ -25,7 +26,7 @@
 
 namespace {
 
-constexpr int programCount = 64;
+constexpr int programCount = ProgramBank::size;
 
 const char* const prefixes = "@prefix atom:  <http://lv2plug.in/ns/ext/atom#> .\n"
                              "@prefix bufsz: <http://lv2plug.in/ns/ext/buf-size#> .\n"
@@ -96,34 +97,20 @@ std::string displayed(int parameter, float value)
     return text;
 }
 
-// Entries of the menus, as the editor's menus offer them.
-int choiceEntries(int parameter)
-{
-    switch (parameter) {
-    case 19:
-    case 42:
-        return 5;
-    case 58:
-        return 3;
-    default:
-        return 2;
-    }
-}
-
 std::vector<ScalePoint> scalePointsOf(int parameter)
 {
     std::vector<ScalePoint> points;
     const ParameterInfo& info = parameters::table[static_cast<std::size_t>(parameter)];
     if (info.kind == ParameterKind::choice) {
-        // The velocity curve has no display text of its own; these are its menu's words.
-        static const char* const velocityCurves[] = {"off", "lin", "log"};
-        for (int entry = 0; entry < choiceEntries(parameter); ++entry) {
+        // An entry is labelled as the plug-in displays it; a menu without a
+        // display of its own by the words its menu offers.
+        for (int entry = 0; entry < info.menu->count; ++entry) {
             const float value = static_cast<float>(entry) / 100.0f;
-            std::string label = parameter == 58 ? velocityCurves[entry] : displayed(parameter, value);
+            std::string label = info.menu->shown != nullptr ? displayed(parameter, value) : info.menu->offered[entry];
             points.push_back({value, label});
         }
     } else if (info.kind == ParameterKind::semitone) {
-        for (int t = -24; t <= 24; ++t) {
+        for (int t = -parameters::semitoneSpan; t <= parameters::semitoneSpan; ++t) {
             const float value = curves::semitoneValue(static_cast<float>(t));
             std::string label = displayed(parameter, value);
             if (label.empty())
@@ -192,7 +179,13 @@ std::string pluginDescription(BankFile& bank)
         << "    a lv2:Plugin, lv2:InstrumentPlugin, doap:Project ;\n"
         << "    doap:name \"Kestu\" ;\n"
         << "    rdfs:comment \"A monophonic three-oscillator subtractive synthesizer.\" ;\n"
-        << "    doap:maintainer [ foaf:name \"Nerovask\" ] ;\n"
+        << "    doap:license <https://spdx.org/licenses/GPL-3.0-or-later> ;\n"
+        << "    doap:maintainer [\n"
+        << "        a foaf:Organization ;\n"
+        << "        foaf:name \"Nerovask\" ;\n"
+        << "        foaf:mbox <mailto:kestu@nerovask.com> ;\n"
+        << "        foaf:homepage <https://www.nerovask.com/>\n"
+        << "    ] ;\n"
         // The major version stays in the URI; a host takes the bundle with
         // the higher minor and micro version of two with the same URI.
         << "    lv2:minorVersion " << kestu_version::minor << " ;\n"
@@ -227,12 +220,14 @@ std::string pluginDescription(BankFile& bank)
     for (int i = 0; i < parameters::count; ++i)
         if (lv2port::hasPort(i))
             writePort(out, i, bank.program(0).value(i), i == last);
-    // The editor reaches its plug-in object directly, as it does in every format.
+    // The editor reaches its plug-in object directly, as it does in every
+    // format. Its size reaches the host as the window's own size and size
+    // hints, which current hosts read; ui:resize is deprecated.
     out << "\n"
         << uri(lv2port::uiUri) << "\n"
         << "    a ui:X11UI ;\n"
         << "    lv2:requiredFeature ui:parent, ui:idleInterface, <http://lv2plug.in/ns/ext/instance-access> ;\n"
-        << "    lv2:optionalFeature ui:resize, ui:touch, opts:options, urid:map ;\n"
+        << "    lv2:optionalFeature ui:touch, opts:options, urid:map ;\n"
         << "    opts:supportedOption ui:scaleFactor ;\n"
         << "    lv2:extensionData ui:idleInterface .\n";
     return out.str();

@@ -145,41 +145,41 @@ protected:
 TEST_F(EditorX11Test, ARealDragWheelClickAndTypingWorkTheControls)
 {
     // Drag the cutoff knob 40 pixels up.
-    plugin->setParameter(30, 0.5f);
-    const kit::Point cutoff = centreOf(layout::controlFor(30)->rect);
+    plugin->setParameter(parameters::kCutoff, 0.5f);
+    const kit::Point cutoff = centreOf(layout::controlFor(parameters::kCutoff)->rect);
     pointAt(cutoff);
     x->pressButton(1);
     pointAt({cutoff.x, cutoff.y - 20});
     pointAt({cutoff.x, cutoff.y - 40});
     x->releaseButton(1);
-    ASSERT_TRUE(idleUntil([&] { return plugin->getParameter(30) >= 0.7f; })) << plugin->getParameter(30);
-    EXPECT_NEAR(plugin->getParameter(30), 0.7f, 1e-6f);
+    ASSERT_TRUE(idleUntil([&] { return plugin->getParameter(parameters::kCutoff) >= 0.7f; })) << plugin->getParameter(parameters::kCutoff);
+    EXPECT_NEAR(plugin->getParameter(parameters::kCutoff), 0.7f, 1e-6f);
     EXPECT_GT(host.count(vst::audioMasterAutomate), 0);
 
     // Two notches of the wheel down on the resonance.
-    plugin->setParameter(31, 0.5f);
-    pointAt(centreOf(layout::controlFor(31)->rect));
+    plugin->setParameter(parameters::kResonance, 0.5f);
+    pointAt(centreOf(layout::controlFor(parameters::kResonance)->rect));
     x->clickButton(5);
     x->clickButton(5);
-    ASSERT_TRUE(idleUntil([&] { return plugin->getParameter(31) < 0.35f; })) << plugin->getParameter(31);
-    EXPECT_NEAR(plugin->getParameter(31), 0.3f, 1e-6f);
+    ASSERT_TRUE(idleUntil([&] { return plugin->getParameter(parameters::kResonance) < 0.35f; })) << plugin->getParameter(parameters::kResonance);
+    EXPECT_NEAR(plugin->getParameter(parameters::kResonance), 0.3f, 1e-6f);
 
     // An LED on its lit part.
-    const float noise = plugin->getParameter(28);
-    const kit::PixelRect led = layout::controlFor(28)->rect;
+    const float noise = plugin->getParameter(parameters::kNoiseOn);
+    const kit::PixelRect led = layout::controlFor(parameters::kNoiseOn)->rect;
     pointAt({led.left + 16, led.top + 12});
     x->clickButton(1);
-    ASSERT_TRUE(idleUntil([&] { return plugin->getParameter(28) != noise; }));
+    ASSERT_TRUE(idleUntil([&] { return plugin->getParameter(parameters::kNoiseOn) != noise; }));
 
     // Typing into a semitone field.
-    pointAt(centreOf(layout::controlFor(8)->rect));
+    pointAt(centreOf(layout::controlFor(parameters::kOsc2Transpose)->rect));
     x->clickButton(1);
     x->tapKey(XK_minus);
     x->tapKey(XK_3);
     x->tapKey(XK_0);
     x->tapKey(XK_Return);
-    ASSERT_TRUE(idleUntil([&] { return plugin->getParameter(8) == 0.0f; })) << plugin->getParameter(8);
-    ASSERT_TRUE(idleUntil([&] { return static_cast<SemitoneField*>(editor->control(8))->text() == "-24"; }));
+    ASSERT_TRUE(idleUntil([&] { return plugin->getParameter(parameters::kOsc2Transpose) == 0.0f; })) << plugin->getParameter(parameters::kOsc2Transpose);
+    ASSERT_TRUE(idleUntil([&] { return static_cast<SemitoneField*>(editor->control(parameters::kOsc2Transpose))->text() == "-24"; }));
 
     EXPECT_TRUE(showsSameAsHeadless()) << differences.str();
 }

@@ -6,6 +6,7 @@
 #include "Vst2Reference.h"
 #include "kit/x11/EmbeddingHost.h"
 #include "kit/x11/XvfbServer.h"
+#include "programs/ParameterTable.h"
 #include "support/PngWriter.h"
 
 #include <clap/ext/gui.h>
@@ -199,7 +200,7 @@ TEST_F(ClapEditorTest, AnEditReachesTheHostAsAGesture)
     const std::uintptr_t window = openEditor();
     ASSERT_NE(window, 0u);
     EmbeddingHost::pumpUntil([&] { plugin->idle(); }, [] { return false; }, std::chrono::milliseconds(300));
-    const double before = plugin->value(30);
+    const double before = plugin->value(parameters::kCutoff);
     const int cx = (321 + 363) / 2;
     const int cy = (161 + 197) / 2;
     x->movePointer(window, cx, cy);
@@ -220,9 +221,9 @@ TEST_F(ClapEditorTest, AnEditReachesTheHostAsAGesture)
     for (std::size_t i = 1; i + 1 < events.size(); ++i)
         EXPECT_EQ(events[i].type, CLAP_EVENT_PARAM_VALUE);
     for (const auto& event : events)
-        EXPECT_EQ(event.id, 30u);
-    EXPECT_GT(plugin->value(30), before);
-    EXPECT_DOUBLE_EQ(events[events.size() - 2].value, plugin->value(30));
+        EXPECT_EQ(event.id, static_cast<clap_id>(parameters::kCutoff));
+    EXPECT_GT(plugin->value(parameters::kCutoff), before);
+    EXPECT_DOUBLE_EQ(events[events.size() - 2].value, plugin->value(parameters::kCutoff));
 }
 
 // Hosts may destroy a plug-in without closing its editor first.

@@ -226,19 +226,19 @@ TEST_F(ClapHostTest, ParameterEventsApplyAtTheirFrame)
     auto keep = [&](int frames) { expected.insert(expected.end(), vst2.left.begin(), vst2.left.begin() + frames); };
     vst2.process(200, {{0, {0x90, 57, 100}}});
     keep(200);
-    vst2.effect->setParameter(vst2.effect, 30, 0.2f);
+    vst2.effect->setParameter(vst2.effect, parameters::kCutoff, 0.2f);
     vst2.process(100, {});
     keep(100);
-    vst2.effect->setParameter(vst2.effect, 0, 0.01f);
-    vst2.effect->setParameter(vst2.effect, 2, 0.5f - 12.0f / 48.0f);
+    vst2.effect->setParameter(vst2.effect, parameters::kOsc1Waveform, 0.01f);
+    vst2.effect->setParameter(vst2.effect, parameters::kOsc1Transpose, 0.5f - 12.0f / 48.0f);
     vst2.process(212, {});
     keep(212);
 
     const std::vector<float> actual(clap.left.begin(), clap.left.begin() + 512);
     EXPECT_EQ(actual, expected);
-    EXPECT_DOUBLE_EQ(clap.value(30), 0.2f);
-    EXPECT_EQ(clap.value(0), 1.0);
-    EXPECT_EQ(clap.value(2), -12.0);
+    EXPECT_DOUBLE_EQ(clap.value(parameters::kCutoff), 0.2f);
+    EXPECT_EQ(clap.value(parameters::kOsc1Waveform), 1.0);
+    EXPECT_EQ(clap.value(parameters::kOsc1Transpose), -12.0);
 }
 
 TEST_F(ClapHostTest, ParametersDescribeTheSynthsSixtyTwo)
@@ -434,14 +434,14 @@ TEST_F(ClapHostTest, FlushAppliesTheHostsChangesWithoutProcessing)
 {
     HostedPlugin p(library);
     EventList events;
-    events.parameter(0, 45, 0.25);
-    events.parameter(0, 19, 3.0);
-    events.parameter(0, 8, 7.0);
+    events.parameter(0, parameters::kVolume, 0.25);
+    events.parameter(0, parameters::kOscLfoWaveform, 3.0);
+    events.parameter(0, parameters::kOsc2Transpose, 7.0);
     events.parameter(0, 999, 1.0);
     p.flush(&events);
-    EXPECT_DOUBLE_EQ(p.value(45), 0.25);
-    EXPECT_EQ(p.value(19), 3.0);
-    EXPECT_EQ(p.value(8), 7.0);
+    EXPECT_DOUBLE_EQ(p.value(parameters::kVolume), 0.25);
+    EXPECT_EQ(p.value(parameters::kOscLfoWaveform), 3.0);
+    EXPECT_EQ(p.value(parameters::kOsc2Transpose), 7.0);
     EXPECT_EQ(p.text(19, 3.0), "Sqr");
     EXPECT_TRUE(p.output.empty()) << "the host's own changes are not echoed back";
 }
@@ -489,7 +489,7 @@ TEST_F(ClapHostTest, AProgramChangeAsksTheHostToRescan)
         p.idle();
         EXPECT_GE(p.rescans, 1);
         EXPECT_GE(p.dirtyMarks, 1);
-        EXPECT_DOUBLE_EQ(p.value(30), vst2.effect->getParameter(vst2.effect, 30));
+        EXPECT_DOUBLE_EQ(p.value(parameters::kCutoff), vst2.effect->getParameter(vst2.effect, parameters::kCutoff));
     }
 }
 

@@ -3,6 +3,7 @@
 
 #include "ClapTestHost.h"
 #include "Vst2Reference.h"
+#include "programs/ParameterTable.h"
 
 #include <clap/ext/state.h>
 
@@ -33,10 +34,10 @@ protected:
         p.process(128, &events);
         p.idle();
         events.clear();
-        events.parameter(0, 30, 0.31);
-        events.parameter(0, 42, 2.0);
-        events.parameter(0, 14, -5.0);
-        events.parameter(0, 28, 1.0);
+        events.parameter(0, parameters::kCutoff, 0.31);
+        events.parameter(0, parameters::kDcfLfoWaveform, 2.0);
+        events.parameter(0, parameters::kOsc3Transpose, -5.0);
+        events.parameter(0, parameters::kNoiseOn, 1.0);
         p.process(128, &events);
         p.deactivate();
     }

@@ -6,6 +6,7 @@
 
 #include "ClapTestHost.h"
 #include "clap/HostEditQueue.h"
+#include "programs/ParameterTable.h"
 #ifdef KESTU_CLAP_THREADS_EDITOR
 #include "kit/x11/EmbeddingHost.h"
 #include "kit/x11/XvfbServer.h"
@@ -101,7 +102,7 @@ TEST(ClapThreads, ProcessingBesideTheMainThread)
         const std::vector<unsigned char> state = plugin.save();
         EXPECT_FALSE(state.empty());
         EXPECT_TRUE(plugin.load(rounds % 2 == 0 ? initial : state));
-        for (clap_id id = 0; id < 62; ++id) {
+        for (clap_id id = 0; id < parameters::count; ++id) {
             double value = 0.0;
             params->get_value(plugin.plugin, id, &value);
             char text[64];

@@ -51,7 +51,7 @@ std::vector<std::uint8_t> stateChunk(render::Lv2Plugin& plugin)
 // A few changes a user makes after choosing a sound.
 void tweak(render::RenderedPlugin& plugin, bool lv2)
 {
-    const std::pair<int, float> edits[] = {{30, 0.31f}, {31, 0.62f}, {2, 0.75f}, {19, 0.03f}, {61, 0.9f}};
+    const std::pair<int, float> edits[] = {{parameters::kCutoff, 0.31f}, {parameters::kResonance, 0.62f}, {parameters::kOsc1Transpose, 0.75f}, {parameters::kOscLfoWaveform, 0.03f}, {parameters::kVelocityDepth, 0.9f}};
     for (auto [index, value] : edits)
         plugin.setParameter(lv2 ? controlOf(index) : index, value);
 }

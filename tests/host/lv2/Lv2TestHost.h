@@ -95,6 +95,7 @@ public:
     {
         return dispatch(vst::effSetChunk, 0, vst::VstIntPtr(bytes.size()), bytes.data()) == 1;
     }
+    float parameter(int index) const { return effect->getParameter(effect, index); }
 
 private:
     static vst::VstIntPtr VST_CALL callback(vst::AEffect*, vst::VstInt32 opcode, vst::VstInt32, vst::VstIntPtr,

@@ -1,7 +1,8 @@
 #!/bin/sh
 # The bundle as Debian's LV2 tools see it: lv2_validate (lv2-dev, with sordi's
 # sord_validate) must find no error and no warning, and lv2info must show the
-# instrument with its ports, its editor and its 64 presets.
+# instrument with its ports, its editor, its 64 presets and its maker, with
+# the licence and without the deprecated ui:resize.
 #   lv2-validate.sh <Kestu.lv2>
 # Exit code 77: the tools are not installed.
 set -eu
@@ -38,6 +39,15 @@ expect "left output" 'Symbol: *out_left'
 expect "resonance control" 'Name: *Q$'
 expect "waveform scale point" '= "Pulse"'
 expect "transposition scale point" '= "-12"'
+expect "maker's mail address" 'Author Email: *mailto:'
+expect "maker's web site" 'Author Homepage: *https://www.nerovask.com/'
+# What lv2info leaves out: the licence, and no deprecated ui:resize asked for.
+grep -q 'doap:license <https://spdx.org/licenses/GPL-3.0-or-later>' "$bundle/Kestu.ttl" ||
+    { echo "FAIL: Kestu.ttl names no GPL-3.0-or-later licence"; fail=1; }
+if grep -q 'Feature.*ui:resize' "$bundle/Kestu.ttl"; then
+    echo "FAIL: the editor asks for the deprecated ui:resize"
+    fail=1
+fi
 presets=$(awk '/^\tPresets:/ {inside = 1; next} /^\tPort / {inside = 0} inside && NF {n++} END {print n + 0}' "$scratch/info.txt")
 ports=$(awk '/^\tPort [0-9]+:/ {n++} END {print n + 0}' "$scratch/info.txt")
 echo "lv2info: $ports ports, $presets presets"

@@ -16,10 +16,10 @@ TEST_F(PluginTest, WithoutTheFactoryBankEveryProgramIsDefault)
         EXPECT_STREQ(name, "Default") << "slot " << i;
     }
     EXPECT_EQ(plugin->getProgram(), 0);
-    for (int p = 0; p < 62; ++p) {
-        if (p == 60)
+    for (int p = 0; p < parameters::count; ++p) {
+        if (p == parameters::kFormatMarker)
             continue;
         EXPECT_EQ(plugin->getParameter(p), fresh.values[p]) << "parameter " << p;
     }
-    EXPECT_EQ(plugin->programs[0].values[60], 1.0f); // selected, so marked current
+    EXPECT_EQ(plugin->programs[0].values[parameters::kFormatMarker], 1.0f); // selected, so marked current
 }
