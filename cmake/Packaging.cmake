@@ -25,7 +25,7 @@ set(KESTU_VERSION ${PROJECT_VERSION})
 set(KESTU_MAN_PROGRAMS kestu-render)
 # The standalone JACK program, once it is built here: its page is
 # packaging/man/kestu.1, its menu entry and icon below.
-if(TARGET kestu)
+if(TARGET kestu_standalone_program)
   list(APPEND KESTU_MAN_PROGRAMS kestu)
   install(FILES ${KESTU_PACKAGING_DIR}/kestu.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
   install(FILES ${KESTU_PACKAGING_DIR}/kestu.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
@@ -39,6 +39,21 @@ endforeach()
 # make sure its newest entry names this version.
 kestu_install_gzipped(${KESTU_PACKAGING_DIR}/debian/changelog changelog ${KESTU_DOC_INSTALL_DIR})
 install(FILES ${KESTU_PACKAGING_DIR}/debian/copyright DESTINATION ${KESTU_DOC_INSTALL_DIR})
+
+# CPack strips what install(TARGETS) installs; the binaries inside the
+# VST 3 and LV2 bundles come with their folders, and are stripped here.
+if(TARGET Kestu_vst3)
+  list(APPEND KESTU_BUNDLE_BINARIES ${KESTU_VST3_INSTALL_DIR}/Kestu.vst3/Contents/${CMAKE_SYSTEM_PROCESSOR}-linux/Kestu.so)
+endif()
+if(TARGET Kestu_lv2)
+  list(APPEND KESTU_BUNDLE_BINARIES ${KESTU_LV2_INSTALL_DIR}/Kestu.lv2/Kestu.so)
+endif()
+foreach(binary IN LISTS KESTU_BUNDLE_BINARIES)
+  install(CODE "if(CMAKE_INSTALL_DO_STRIP)
+    execute_process(COMMAND \"${CMAKE_STRIP}\" --strip-unneeded \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${binary}\"
+      COMMAND_ERROR_IS_FATAL ANY)
+  endif()")
+endforeach()
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME kestu)
@@ -54,16 +69,18 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE https://www.nerovask.com/)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+# CPack indents the lines after the synopsis and turns an empty one into
+# the paragraph mark.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "monophonic three-oscillator subtractive synthesizer plug-in
- Kestu is a monophonic synthesizer: three band-limited oscillators and a
- noise source feed a four-pole resonant filter with its own envelope; two
- LFOs, portamento, pitch bend, modulation-wheel routing and a velocity
- response shape the voice. Every format plays the same sound, sample for
- sample, and opens the same editor.
- .
- This package installs it as a VST 2.x plug-in (/usr/lib/vst), a CLAP
- plug-in (/usr/lib/clap), a VST 3 bundle (/usr/lib/vst3) and an LV2 bundle
- (/usr/lib/lv2), where hosts such as Ardour, Qtractor, Carla, Bitwig, REAPER
- and Renoise look, and kestu-render, which plays a MIDI file through a
- plug-in into a WAV file.")
+Kestu is a monophonic synthesizer: three band-limited oscillators and a
+noise source feed a four-pole resonant filter with its own envelope; two
+LFOs, portamento, pitch bend, modulation-wheel routing and a velocity
+response shape the voice. Every format plays the same sound, sample for
+sample, and opens the same editor.
+
+This package installs it as a VST 2.x plug-in (/usr/lib/vst), a CLAP
+plug-in (/usr/lib/clap), a VST 3 bundle (/usr/lib/vst3) and an LV2 bundle
+(/usr/lib/lv2), where hosts such as Ardour, Qtractor, Carla, Bitwig, REAPER
+and Renoise look, and kestu-render, which plays a MIDI file through a
+plug-in into a WAV file.")
 include(CPack)

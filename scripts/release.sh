@@ -42,20 +42,25 @@ version=$(sed -n 's/^project(Kestu VERSION \([0-9.]*\).*/\1/p' "$src/CMakeLists.
 echo "== Kestu $version from $commit"
 
 # No build path in any binary; Debian's hardening for the Linux ones; no
-# link time stamp in the Windows ones.
+# link time stamp in the Windows ones. Given through the environment, CMake
+# adds them to what the toolchain files ask for.
 maps="-ffile-prefix-map=$src=. -ffile-prefix-map=$work=."
 linux_flags="$maps -D_FORTIFY_SOURCE=2 -fstack-protector-strong"
 linux_link="-Wl,-z,relro -Wl,-z,now"
 windows_link="-Wl,--no-insert-timestamp"
 
 echo "== Linux build"
-cmake -S "$src" -B "$work/linux" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+# Folders below the prefix are given as STRING: CMake makes a relative
+# PATH on the command line absolute against the current folder. Debian's
+# packages link the system's zlib rather than carry a copy of it.
+zlib=$(gcc -print-file-name=libz.so)
+CFLAGS="$linux_flags" CXXFLAGS="$linux_flags" LDFLAGS="$linux_link" \
+    cmake -S "$src" -B "$work/linux" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DKESTU_BUILD_TESTS=OFF -DKESTU_BUILD_BENCH=OFF -DKESTU_DIST_DIR="$dist" \
-    -DCMAKE_INSTALL_PREFIX=/usr -DKESTU_BIN_INSTALL_DIR=bin -DKESTU_VST_INSTALL_DIR=lib/vst \
-    -DKESTU_CLAP_INSTALL_DIR=lib/clap -DKESTU_VST3_INSTALL_DIR=lib/vst3 -DKESTU_LV2_INSTALL_DIR=lib/lv2 \
-    -DCMAKE_C_FLAGS="$linux_flags" -DCMAKE_CXX_FLAGS="$linux_flags" \
-    -DCMAKE_SHARED_LINKER_FLAGS="$linux_link" -DCMAKE_MODULE_LINKER_FLAGS="$linux_link" \
-    -DCMAKE_EXE_LINKER_FLAGS="$linux_link" >"$work/linux-configure.log"
+    -DCMAKE_INSTALL_PREFIX=/usr -DKESTU_BIN_INSTALL_DIR:STRING=bin -DKESTU_VST_INSTALL_DIR:STRING=lib/vst \
+    -DKESTU_CLAP_INSTALL_DIR:STRING=lib/clap -DKESTU_VST3_INSTALL_DIR:STRING=lib/vst3 \
+    -DKESTU_LV2_INSTALL_DIR:STRING=lib/lv2 -DKESTU_ZLIB_STATIC="$zlib" \
+    >"$work/linux-configure.log"
 cmake --build "$work/linux" -j "$jobs"
 (cd "$work/linux" && cpack -G DEB >"$work/cpack.log") || { cat "$work/cpack.log"; exit 1; }
 mv "$work/linux/kestu_${version}_amd64.deb" "$dist/"
@@ -66,13 +71,11 @@ cmake -S "$src" -B "$work/host-tools" -G Ninja -DCMAKE_BUILD_TYPE=Release \
 cmake --build "$work/host-tools" --target kestu-host-tools -j "$jobs"
 for target in win32:i686 win64:x86_64; do
     name=${target%%:*}
-    cmake -S "$src" -B "$work/$name" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    CFLAGS="$maps" CXXFLAGS="$maps" LDFLAGS="$windows_link" \
+        cmake -S "$src" -B "$work/$name" -G Ninja -DCMAKE_BUILD_TYPE=Release \
         -DCMAKE_TOOLCHAIN_FILE="$src/cmake/mingw-${target#*:}.cmake" \
         -DKESTU_HOST_TOOLS_DIR="$work/host-tools/host-tools" \
-        -DKESTU_BUILD_TESTS=OFF -DKESTU_BUILD_BENCH=OFF \
-        -DCMAKE_C_FLAGS="$maps" -DCMAKE_CXX_FLAGS="$maps" \
-        -DCMAKE_SHARED_LINKER_FLAGS="$windows_link" -DCMAKE_MODULE_LINKER_FLAGS="$windows_link" \
-        -DCMAKE_EXE_LINKER_FLAGS="$windows_link" >"$work/$name-configure.log"
+        -DKESTU_BUILD_TESTS=OFF -DKESTU_BUILD_BENCH=OFF >"$work/$name-configure.log"
     cmake --build "$work/$name" -j "$jobs"
 done
 

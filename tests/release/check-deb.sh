@@ -44,8 +44,18 @@ for file in /usr/lib/vst/Kestu.so /usr/lib/clap/Kestu.clap /usr/lib/vst3/Kestu.v
     /usr/share/man/man1/kestu-render.1.gz /usr/share/doc/kestu/copyright /usr/share/doc/kestu/changelog.gz; do
     if [ -f "$file" ] && grep -qx "$file" "$scratch/installed"; then ok "installed $file"; else fail "no $file"; fi
 done
-# Placed for the standalone JACK program, once the package carries it:
-#   /usr/bin/kestu /usr/share/man/man1/kestu.1.gz /usr/share/applications/kestu.desktop
+# The standalone JACK program, where the package carries it: in the menu
+# with its icon, with its manual page.
+standalone=""
+if grep -qx /usr/bin/kestu "$scratch/installed"; then
+    standalone=/usr/bin/kestu
+    for file in /usr/share/man/man1/kestu.1.gz /usr/share/applications/kestu.desktop \
+        /usr/share/icons/hicolor/scalable/apps/kestu.svg; do
+        [ -f "$file" ] && ok "installed $file" || fail "no $file"
+    done
+    desktop-file-validate /usr/share/applications/kestu.desktop && ok "the desktop entry is valid" ||
+        fail "desktop-file-validate"
+fi
 
 echo "== versions"
 [ "$(dpkg-query -W -f='${Version}' kestu)" = "$version" ] && ok "package version $version" ||
@@ -53,7 +63,7 @@ echo "== versions"
 changelog=$(zcat /usr/share/doc/kestu/changelog.gz | sed -n '1s/^kestu (\([^)]*\)).*/\1/p')
 [ "$changelog" = "$version" ] && ok "changelog's newest entry $version" || fail "changelog's newest entry is '$changelog'"
 "$here/check-versions.sh" "$version" "$report" /usr/bin/kestu-render /usr/lib/vst/Kestu.so /usr/lib/clap/Kestu.clap \
-    /usr/lib/vst3/Kestu.vst3 /usr/lib/lv2/Kestu.lv2 || failed=1
+    /usr/lib/vst3/Kestu.vst3 /usr/lib/lv2/Kestu.lv2 $standalone || failed=1
 
 echo "== hosts find it in the system folders"
 if lv2ls | grep -qx 'urn:nerovask:kestu'; then ok "lv2ls lists Kestu"; else lv2ls; fail "lv2ls does not list Kestu"; fi
