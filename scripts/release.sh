@@ -10,17 +10,25 @@
 # build): the .deb installed and removed with dpkg, found by hosts, played;
 # the installers run silently under wine, played, uninstalled; every
 # version the same. Two runs from the same commit give the same bytes.
-#   scripts/release.sh            build and check
-#   scripts/release.sh --no-check build only
+#   scripts/release.sh                build and check
+#   scripts/release.sh --no-check     build only
+#   scripts/release.sh --reproducible build and check, then build the same
+#                                     commit again in another folder and
+#                                     compare the files byte for byte
 # Works in build-release/; installs what it needs (scripts/setup.sh --release).
 set -eu
 cd "$(dirname "$0")/.."
 root=$PWD
-check=yes
-[ "${1:-}" = "--no-check" ] && check=no
+check=yes again=no
+case "${1:-}" in
+--no-check) check=no ;;
+--reproducible) again=yes ;;
+"") ;;
+*) echo "usage: scripts/release.sh [--no-check | --reproducible]" >&2; exit 2 ;;
+esac
 scripts/setup.sh --release
 
-commit=$(git rev-parse HEAD)
+commit=${KESTU_RELEASE_COMMIT:-$(git rev-parse HEAD)}
 if [ -n "$(git status --porcelain --untracked-files=no)" ]; then
     echo "release: uncommitted changes are left out; building $commit as committed" >&2
 fi
@@ -31,8 +39,8 @@ export SOURCE_DATE_EPOCH TZ=UTC LC_ALL=C.UTF-8
 umask 022
 jobs=${KESTU_JOBS:-4}
 
-work=$root/build-release
-dist=$root/dist
+work=${KESTU_RELEASE_WORK:-$root/build-release}
+dist=${KESTU_RELEASE_DIST:-$root/dist}
 rm -rf "$work" "$dist"
 mkdir -p "$work" "$dist"
 # A clean tree: the commit's files only, nothing built or ignored beside them.
@@ -118,4 +126,18 @@ cat "$dist/SHA256SUMS"
 if [ "$check" = yes ]; then
     echo "== checks"
     ctest --test-dir "$work/linux" --output-on-failure -L release
+fi
+
+if [ "$again" = yes ]; then
+    echo "== the same commit again, in another folder"
+    KESTU_RELEASE_COMMIT=$commit KESTU_RELEASE_WORK=$work-again KESTU_RELEASE_DIST=$work-again/dist \
+        "$0" --no-check >"$work/again.log" 2>&1 || { tail -n 30 "$work/again.log"; exit 1; }
+    if cmp "$dist/SHA256SUMS" "$work-again/dist/SHA256SUMS"; then
+        echo "reproducible: both builds gave the same bytes"
+        rm -rf "$work-again"
+    else
+        diff "$dist/SHA256SUMS" "$work-again/dist/SHA256SUMS" >&2 || true
+        echo "not reproducible: the files above differ (second build in $work-again)" >&2
+        exit 1
+    fi
 fi
