@@ -36,9 +36,12 @@ build state_chunk_fuzzer $program_images src/programs/StateChunk.cpp src/program
 
 build parameter_text_fuzzer src/programs/ParameterText.cpp src/programs/ParameterDisplay.cpp src/programs/DisplayForm.cpp \
     src/programs/ParameterTable.cpp
+render=tools/kestu-render
+build midi_file_fuzzer -I$render $render/MidiFile.cpp $render/EventSchedule.cpp $render/RenderLength.cpp \
+    $render/WavWriter.cpp
 
-
-for target in map_bytes_fuzzer settings_file_fuzzer program_file_fuzzer bank_file_fuzzer state_chunk_fuzzer parameter_text_fuzzer; do
+for target in map_bytes_fuzzer settings_file_fuzzer program_file_fuzzer bank_file_fuzzer state_chunk_fuzzer parameter_text_fuzzer \
+    midi_file_fuzzer; do
     name=${target%_fuzzer}
     mkdir -p "$out/corpus/$name"
     echo "== $target: $seconds s"

@@ -58,16 +58,14 @@ linux_link="-Wl,-z,relro -Wl,-z,now"
 windows_link="-Wl,--no-insert-timestamp"
 
 echo "== Linux build"
-# Folders below the prefix are given as STRING: CMake makes a relative
-# PATH on the command line absolute against the current folder. Debian's
-# packages link the system's zlib rather than carry a copy of it.
+# The prefix /usr puts the plug-ins in the system's folders (lib/vst,
+# lib/clap, lib/vst3, lib/lv2 below it). Debian's packages link the system's
+# zlib rather than carry a copy of it.
 zlib=$(gcc -print-file-name=libz.so)
 CFLAGS="$linux_flags" CXXFLAGS="$linux_flags" LDFLAGS="$linux_link" \
     cmake -S "$src" -B "$work/linux" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DKESTU_BUILD_TESTS=OFF -DKESTU_BUILD_BENCH=OFF -DKESTU_DIST_DIR="$dist" \
-    -DCMAKE_INSTALL_PREFIX=/usr -DKESTU_BIN_INSTALL_DIR:STRING=bin -DKESTU_VST_INSTALL_DIR:STRING=lib/vst \
-    -DKESTU_CLAP_INSTALL_DIR:STRING=lib/clap -DKESTU_VST3_INSTALL_DIR:STRING=lib/vst3 \
-    -DKESTU_LV2_INSTALL_DIR:STRING=lib/lv2 -DKESTU_ZLIB_STATIC="$zlib" \
+    -DCMAKE_INSTALL_PREFIX=/usr -DKESTU_ZLIB_STATIC="$zlib" \
     >"$work/linux-configure.log"
 cmake --build "$work/linux" -j "$jobs"
 (cd "$work/linux" && cpack -G DEB >"$work/cpack.log") || { cat "$work/cpack.log"; exit 1; }

@@ -45,6 +45,15 @@ if [ "${1:-}" = "--tests" ]; then
     # The CLAP test in Qtractor also measures the master out with SoX.
     packages="$packages sox"
 fi
+# Installed without the packages they only recommend.
+lean=""
+if [ "${1:-}" = "--tests" ]; then
+    # The real file chooser test drives KDE's dialog too. Without its
+    # recommendations kdialog brings about 70 KDE Frameworks packages (12 MB
+    # to download, 73 MB installed on top of the rest); with them, Plasma's
+    # system settings, udev and more, about twice that.
+    lean="$lean kdialog"
+fi
 if [ "${1:-}" = "--windows" ] || [ "${1:-}" = "--windows-tests" ]; then
     packages="$packages g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix binutils-mingw-w64-i686 binutils-mingw-w64-x86-64 googletest"
     packages="$packages libz-mingw-w64-dev"
@@ -57,23 +66,27 @@ if [ "$release" = yes ]; then
     packages="$packages dpkg-dev lintian nsis zip unzip desktop-file-utils lilv-utils ardour"
 fi
 
-missing=""
-for package in $packages; do
-    if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
-        missing="$missing $package"
-    fi
-done
-[ -z "$missing" ] && exit 0
+# not_installed PACKAGE...: those of them not installed.
+not_installed() {
+    for package; do
+        dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || printf ' %s' "$package"
+    done
+}
+missing=$(not_installed $packages)
+missing_lean=$(not_installed $lean)
+[ -z "$missing$missing_lean" ] && exit 0
 
 if [ "$(id -u)" -eq 0 ]; then
     as_root=""
 else
     as_root="sudo"
 fi
-echo "Installing:$missing"
+echo "Installing:$missing$missing_lean"
 case "$missing" in
 *:i386*)
     dpkg --print-foreign-architectures | grep -qx i386 || $as_root dpkg --add-architecture i386 ;;
 esac
 $as_root apt-get update -qq
-$as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq $missing
+[ -z "$missing" ] || $as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq $missing
+[ -z "$missing_lean" ] ||
+    $as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends $missing_lean

@@ -6,6 +6,10 @@
 #                               UndefinedBehaviorSanitizer, in build-sanitize/
 #   scripts/test.sh --tsan      the concurrency tests (label tsan) under
 #                               ThreadSanitizer, in build-tsan/
+#   scripts/test.sh --clang     built with clang instead of GCC, in build-clang/:
+#                               the suite but the real hosts and the factory
+#                               bank's listening tests, and the demo rendered
+#                               to the same bits as build/'s, when that is built
 set -eu
 cd "$(dirname "$0")/.."
 scripts/setup.sh --tests
@@ -25,6 +29,16 @@ elif [ "${1:-}" = "--tsan" ]; then
     cmake --build build-tsan
     TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
         ctest --test-dir build-tsan --output-on-failure --no-tests=error -j "$jobs" -L tsan
+elif [ "${1:-}" = "--clang" ]; then
+    CC=clang CXX=clang++ cmake -S . -B build-clang -G Ninja -DKESTU_BUILD_TESTS=ON -DKESTU_BUILD_BENCH=OFF
+    cmake --build build-clang
+    ctest --test-dir build-clang --output-on-failure --no-tests=error -j "$jobs" -LE 'host|presets'
+    if [ -x build/kestu-render ] && [ -f build/Kestu.so ]; then
+        build/kestu-render build/Kestu.so resources/demo/demo.mid -o build-clang/demo-gcc.wav --quiet
+        build-clang/kestu-render build-clang/Kestu.so resources/demo/demo.mid -o build-clang/demo-clang.wav --quiet
+        cmp build-clang/demo-gcc.wav build-clang/demo-clang.wav
+        echo "GCC's and clang's builds render the demo to the same bits"
+    fi
 else
     # The tests are switched on explicitly: scripts/demo.sh configures the same
     # folder without them.

@@ -60,8 +60,10 @@ constexpr double kNearWhole = 1.0 / 65536.0;
 constexpr double kLargestQuotient = 1048576.0;
 
 // Lanes where the product cannot stand in for the quotient (NaN lanes agree
-// either way and need no division).
-[[gnu::always_inline]] inline bool productUnsure(Doubles4 product, Doubles4 fraction)
+// either way and need no division). By reference: the AVX2 kernel calls it
+// too, and clang refuses a 32-byte vector passed by value from an AVX
+// function to one without AVX, inlined or not.
+[[gnu::always_inline]] inline bool productUnsure(const Doubles4& product, const Doubles4& fraction)
 {
     using Mask = int64_t __attribute__((vector_size(32)));
     const Mask unsure = (fraction < kNearWhole) | (fraction > 1.0 - kNearWhole) | (product >= kLargestQuotient);
@@ -96,7 +98,7 @@ constexpr double kLargestQuotient = 1048576.0;
     // vanish, can the quotient pass that (or become inf or NaN); there the
     // true value is the impulse height -(2M + 1), a float, so exact in either
     // precision.
-    const Doubles4 bounded = (k <= order) & (k >= -order) ? k : -order;
+    const Doubles4 bounded = ((k <= order) & (k >= -order)) ? k : -order;
     return __builtin_convertvector(bounded, Floats4);
 }
 

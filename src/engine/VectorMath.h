@@ -5,9 +5,8 @@
 // Lane-by-lane arithmetic on GCC's vector types that the vector extensions do
 // not offer themselves. Every helper is forced inline: a 32-byte vector passed
 // by value to a real call would be passed differently with and without AVX,
-// which is what -Wpsabi warns of, and no call here ever passes one.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wpsabi"
+// which is what GCC's -Wpsabi note says (silenced for the engine in its
+// CMakeLists.txt), and no call here ever passes one.
 
 namespace vectors {
 
@@ -79,5 +78,3 @@ KESTU_WIDE_OPERATOR(/)
 #undef KESTU_WIDE_OPERATOR
 
 } // namespace vectors
-
-#pragma GCC diagnostic pop

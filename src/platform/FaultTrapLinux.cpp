@@ -140,11 +140,18 @@ ThreadTrap* createThreadTrap()
     return trap;
 }
 
+// Set once the thread's ThreadTrapOwner is destroyed. Trivially destructible,
+// so it can still be read afterwards: a thread that goes on calling into the
+// plug-in after that (the main thread of a process that exits, when a host
+// destroys an instance from an exit handler) runs without a trap.
+thread_local bool threadTrapGone = false;
+
 // Owns the calling thread's ThreadTrap and unmaps it when the thread ends.
 struct ThreadTrapOwner {
     ThreadTrap* trap = nullptr;
     ~ThreadTrapOwner()
     {
+        threadTrapGone = true;
         if (trap == nullptr)
             return;
         currentTrap = nullptr;
@@ -152,11 +159,14 @@ struct ThreadTrapOwner {
         const std::size_t size = trap->mappingSize;
         trap->~ThreadTrap();
         munmap(mapping, size);
+        trap = nullptr;
     }
 };
 
 ThreadTrap* threadTrap()
 {
+    if (threadTrapGone)
+        return nullptr;
     thread_local ThreadTrapOwner owner;
     if (owner.trap == nullptr) {
         owner.trap = createThreadTrap();

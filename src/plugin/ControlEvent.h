@@ -12,6 +12,13 @@ struct ControlEvent {
     float value3 = 0.0f;          // note: gate level to set
 };
 
+// All notes off or all sound off: the voice stops at once, when the block's
+// MIDI is taken in; the event marks where it came.
+inline bool endsAllNotes(const ControlEvent& event)
+{
+    return event.status == 0xB0 && (event.value1 == 120.0f || event.value1 == 123.0f);
+}
+
 // The block's events in arrival order. Clearing keeps the storage, so a host
 // sending the same amount of MIDI every block never makes the audio thread
 // allocate after the first blocks.

@@ -35,7 +35,15 @@ constexpr float highestSampleRate = 1536000.0f;
 
 } // namespace
 
-MidiLearnMap midiLearnMap(settingsKeyPath);
+namespace {
+
+std::shared_ptr<MidiLearnMap> midiLearnMapOwner = std::make_shared<MidiLearnMap>(settingsKeyPath);
+
+} // namespace
+
+MidiLearnMap& midiLearnMap = *midiLearnMapOwner;
+
+std::shared_ptr<MidiLearnMap> holdMidiLearnMap() { return midiLearnMapOwner; }
 
 // The map keeps its own count, as it knows no parameter table; they agree.
 static_assert(MidiLearnMap::parameterCount == parameters::count);

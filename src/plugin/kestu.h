@@ -1,5 +1,6 @@
 #pragma once
 
+#include "plugin/ChunkEcho.h"
 #include "plugin/ControlEvent.h"
 #include "plugin/ControlRenderer.h"
 #include "plugin/EditablePlugin.h"
@@ -15,6 +16,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -22,8 +24,12 @@
 class BankFile;
 class MidiLearnMap;
 
-// The one MIDI-learn map of the process, shared by every instance.
-extern MidiLearnMap midiLearnMap;
+// The one MIDI-learn map of the process, shared by every instance. It lives
+// while the library's static objects or any instance do: hosts may destroy
+// an instance while the process exits, after those objects are gone, and
+// the instance saves the map as it goes.
+extern MidiLearnMap& midiLearnMap;
+std::shared_ptr<MidiLearnMap> holdMidiLearnMap();
 
 // The plug-in object a host creates through the library's entry point: a
 // monophonic three-oscillator synthesizer with two outputs carrying the
@@ -72,6 +78,10 @@ public:
     bool copyProgram(vst::VstInt32 destination) override;
     vst::VstInt32 getChunk(void** data, bool isPreset) override;
     vst::VstInt32 setChunk(void* data, vst::VstInt32 byteSize, bool isPreset) override;
+    // A host's set right after its chunk that only echoes a value of the
+    // chunk keeps the chunk's exact value (ChunkEcho).
+    void hostSetsParameter(vst::VstInt32 index, float value) override;
+    vst::VstInt32 hostSetsChunk(void* data, vst::VstInt32 byteSize, bool isPreset) override;
 
     // Identity and capabilities.
     bool getOutputProperties(vst::VstInt32 index, vst::VstPinProperties* properties) override;
@@ -198,6 +208,7 @@ protected:
     StateOwnership ownership;
     EngineInbox inbox;
     std::atomic<std::thread::id> engineThread{};
+    ChunkEcho chunkEcho;
     // Between resume and suspend, when an audio thread may render.
     std::atomic<bool> resumed{false};
 
@@ -232,4 +243,6 @@ protected:
     std::atomic<bool> ignoreEvents{false};
     // The last MIDI-learn mode command: 1.0 while learning, else 0.
     float learnMode = 0.0f;
+    // Destroyed after the destructor's body, which saves the map.
+    const std::shared_ptr<MidiLearnMap> midiLearnMapHold = holdMidiLearnMap();
 };

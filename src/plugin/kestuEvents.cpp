@@ -106,6 +106,10 @@ VstInt32 kestu::processEvents(VstEvents* events)
                 controls.idleCounter = 0;
                 controls.idleCounting = 1;
                 controls.gateLevel = 0.0f;
+                // Also at its sample, for a program fade that holds back a
+                // note to start again; the control renderer passes it by.
+                control.value1 = static_cast<float>(n);
+                controlEvents.append(control);
             }
             break;
         case 0xC0:

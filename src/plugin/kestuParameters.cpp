@@ -35,6 +35,13 @@ void kestu::setParameter(VstInt32 index, float value)
         editor->setParameter(index, value);
 }
 
+void kestu::hostSetsParameter(VstInt32 index, float value)
+{
+    if (chunkEcho.isEcho(index, getParameter(index), value))
+        return;
+    setParameter(index, value);
+}
+
 void kestu::applyValue(int index, float v)
 {
     const float record = recordValue(index, v);

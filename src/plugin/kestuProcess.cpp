@@ -41,6 +41,8 @@ void kestu::render(float** outputs, int n, Voice::Into into)
 {
     const DenormalsFlushed denormalsFlushed;
     engineThread.store(std::this_thread::get_id(), std::memory_order_release);
+    // A host's sets after its chunk come before it plays (ChunkEcho).
+    chunkEcho.disarm();
     drainInbox();
     if (!buffers.ready()) {
         if (into == Voice::Into::kReplace)
@@ -65,13 +67,24 @@ void kestu::render(float** outputs, int n, Voice::Into into)
                (lastChunk || std::clamp(controlEvents[lastEvent].deltaFrames, 0, n) < chunkEnd))
             ++lastEvent;
         if (fading)
-            for (std::size_t e = firstEvent; e < lastEvent; ++e)
-                if (controlEvents[e].status == 0x80 || controlEvents[e].status == 0x90)
-                    noteDuringFade = controlEvents[e];
+            for (std::size_t e = firstEvent; e < lastEvent; ++e) {
+                const ControlEvent& event = controlEvents[e];
+                if (event.status == 0x80 || event.status == 0x90)
+                    noteDuringFade = event;
+                else if (endsAllNotes(event))
+                    // A note struck before all-notes-off must not start again
+                    // when the fade is over.
+                    noteDuringFade = ControlEvent{};
+            }
         processChunk(outputs, offset, length, firstEvent, lastEvent, into);
         firstEvent = lastEvent;
         offset = chunkEnd;
         if (fading && (voice.fadeOutRemaining() == 0 || controls.isIdle())) {
+            // All notes off later in this block was taken in with its MIDI,
+            // before the fade ended: it ends the note held back for the fade.
+            for (std::size_t e = lastEvent; e < eventCount; ++e)
+                if (endsAllNotes(controlEvents[e]))
+                    noteDuringFade = ControlEvent{};
             endProgramFade();
             drainInbox();
         }

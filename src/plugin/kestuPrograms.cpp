@@ -39,6 +39,7 @@ void kestu::normaliseProgram(ProgramRecord& record)
 
 void kestu::setProgram(VstInt32 program)
 {
+    chunkEcho.disarm();
     {
         const OwnedState owned(ownership);
         selectOwnedProgram(program);
@@ -209,6 +210,14 @@ VstInt32 kestu::getChunk(void** data, bool isPreset)
     }
     *data = chunkImage.data();
     return static_cast<VstInt32>(chunkImage.size());
+}
+
+VstInt32 kestu::hostSetsChunk(void* data, VstInt32 byteSize, bool isPreset)
+{
+    const VstInt32 taken = setChunk(data, byteSize, isPreset);
+    if (taken == 1)
+        chunkEcho.arm();
+    return taken;
 }
 
 // Nothing changes unless the whole chunk checks out; a taken chunk selects

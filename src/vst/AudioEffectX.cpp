@@ -40,7 +40,7 @@ void VST_CALL processDoubleReplacingEffect(AEffect* effect, double** inputs, dou
 void VST_CALL setParameterEffect(AEffect* effect, VstInt32 index, float value)
 {
     if (AudioEffectX* object = objectOf(effect))
-        object->setParameter(index, value);
+        object->hostSetsParameter(index, value);
 }
 
 float VST_CALL getParameterEffect(AEffect* effect, VstInt32 index)
@@ -197,7 +197,7 @@ VstIntPtr AudioEffectX::dispatcher(VstInt32 opcode, VstInt32 index, VstIntPtr va
         return ptr != nullptr ? getChunk(static_cast<void**>(ptr), index != 0) : 0;
     case effSetChunk:
         return ptr != nullptr && value > 0 && value <= 0x7FFFFFFF
-                   ? setChunk(ptr, static_cast<VstInt32>(value), index != 0)
+                   ? hostSetsChunk(ptr, static_cast<VstInt32>(value), index != 0)
                    : 0;
     case effGetParamLabel:
         if (text != nullptr)

@@ -67,6 +67,14 @@ public:
     // Answers 1 when the chunk was taken, 0 when it was refused unchanged.
     virtual VstInt32 setChunk(void*, VstInt32, bool /*isPreset*/) { return 0; }
 
+    // What a VST 2.x host's setParameter and effSetChunk reach; the plug-in's
+    // own calls go to setParameter and setChunk directly.
+    virtual void hostSetsParameter(VstInt32 index, float value) { setParameter(index, value); }
+    virtual VstInt32 hostSetsChunk(void* data, VstInt32 byteSize, bool isPreset)
+    {
+        return setChunk(data, byteSize, isPreset);
+    }
+
     // Identity and capabilities.
     virtual bool getOutputProperties(VstInt32, VstPinProperties*) { return false; }
     virtual bool getInputProperties(VstInt32, VstPinProperties*) { return false; }

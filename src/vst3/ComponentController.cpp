@@ -91,7 +91,7 @@ double KestuComponent::normalizedValue(v3_param_id id)
     case ParameterRole::program:
         return programToNormalized(synth_->getProgram());
     case ParameterRole::midi:
-        return midiValues_[static_cast<std::size_t>(ref.index)].load(std::memory_order_relaxed);
+        return midiValues_[static_cast<std::size_t>(ref.index)];
     case ParameterRole::unknown:
         break;
     }
@@ -116,8 +116,7 @@ v3_result KestuComponent::setNormalizedValue(v3_param_id id, double normalized)
         }
         return V3_OK;
     case ParameterRole::midi:
-        midiValues_[static_cast<std::size_t>(ref.index)].store(static_cast<float>(unitRange(normalized)),
-                                                               std::memory_order_relaxed);
+        midiValues_[static_cast<std::size_t>(ref.index)] = unitRange(normalized);
         return V3_OK;
     case ParameterRole::unknown:
         break;

@@ -187,8 +187,10 @@ void KestuComponent::gatherParameterChanges(v3_param_changes** changes, std::int
                 break;
             }
             case ParameterRole::midi: {
-                midiValues_[static_cast<std::size_t>(ref.index)].store(static_cast<float>(unitRange(value)),
-                                                                       std::memory_order_relaxed);
+                // The controller's value of a stand-in stays what the host
+                // set there: a host that reads values again and finds one
+                // it did not set hands it back here, and the controller
+                // would land a second time.
                 std::uint8_t bytes[3];
                 const int size = midiMessageFor(ref.index, value, bytes);
                 midi_.add(offset, bytes, size);

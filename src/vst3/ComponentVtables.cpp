@@ -157,6 +157,11 @@ v3_result V3_API getUnitByBus(void*, std::int32_t, std::int32_t, std::int32_t, s
 // Programs come from the synth's own files and chunk, not from the host.
 v3_result V3_API setUnitProgramData(void*, std::int32_t, std::int32_t, v3_bstream**) { return V3_FALSE; }
 
+// IProcessContextRequirements: the synth reads nothing of the host's
+// transport (no tempo, no position), so the host need fill in none of it.
+using R = v3_process_context_requirements_cpp;
+std::uint32_t V3_API getProcessContextRequirements(void*) { return 0; }
+
 } // namespace
 
 extern const v3_component_cpp componentVtable = {
@@ -189,6 +194,11 @@ extern const v3_unit_information_cpp unitInfoVtable = {
     unknownOf<U>,
     {getUnitCount, getUnitInfo, getProgramListCount, getProgramListInfo, getProgramName, getProgramInfo,
      hasProgramPitchNames, getProgramPitchName, getSelectedUnit, selectUnit, getUnitByBus, setUnitProgramData},
+};
+
+extern const v3_process_context_requirements_cpp contextRequirementsVtable = {
+    unknownOf<R>,
+    {getProcessContextRequirements},
 };
 
 } // namespace vst3

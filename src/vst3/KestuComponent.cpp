@@ -24,16 +24,17 @@ extern const v3_audio_processor_cpp processorVtable;
 extern const v3_edit_controller_cpp controllerVtable;
 extern const v3_midi_mapping_cpp midiMappingVtable;
 extern const v3_unit_information_cpp unitInfoVtable;
+extern const v3_process_context_requirements_cpp contextRequirementsVtable;
 
 KestuComponent::KestuComponent()
     : componentFace{&componentVtable, this}, processorFace{&processorVtable, this},
       controllerFace{&controllerVtable, this}, midiMappingFace{&midiMappingVtable, this},
-      unitInfoFace{&unitInfoVtable, this}
+      unitInfoFace{&unitInfoVtable, this}, contextRequirementsFace{&contextRequirementsVtable, this}
 {
     for (int slot = 0; slot < kMidiParameters; ++slot) {
         v3_param_info info{};
         describe(kSoundParameters + 1 + slot, info);
-        midiValues_[static_cast<std::size_t>(slot)].store(static_cast<float>(info.default_normalised_value));
+        midiValues_[static_cast<std::size_t>(slot)] = info.default_normalised_value;
     }
 }
 
@@ -93,6 +94,8 @@ v3_result KestuComponent::queryInterface(const v3_tuid iid, void** object)
         face = &midiMappingFace;
     else if (sameIid(iid, v3_unit_information_iid))
         face = &unitInfoFace;
+    else if (sameIid(iid, v3_process_context_requirements_iid))
+        face = &contextRequirementsFace;
     *object = face;
     if (face == nullptr)
         return V3_NO_INTERFACE;

@@ -138,8 +138,11 @@ private:
     // the user-interface thread's idle tells it.
     std::atomic<bool> valuesChangedByAudio_{false};
 
-    // The last value of every MIDI stand-in, as the host set it.
-    std::array<std::atomic<float>, kMidiParameters> midiValues_{};
+    // Every MIDI stand-in's value as the host set it on the controller
+    // (setParamNormalized), to the last bit, so a host reading it back finds
+    // no change it did not make; what reaches the processor leaves it
+    // alone. The controller's thread alone touches it.
+    std::array<double, kMidiParameters> midiValues_{};
     // Parameters the user is dragging in the editor: the host's echoes of
     // our own edits are not applied again while the drag lasts.
     std::array<std::atomic<bool>, kSoundParameters> editing_{};
@@ -150,6 +153,7 @@ public:
     ComFace<v3_edit_controller_cpp, KestuComponent> controllerFace;
     ComFace<v3_midi_mapping_cpp, KestuComponent> midiMappingFace;
     ComFace<v3_unit_information_cpp, KestuComponent> unitInfoFace;
+    ComFace<v3_process_context_requirements_cpp, KestuComponent> contextRequirementsFace;
 };
 
 // The host callback every adapter-owned kestu is made with.

@@ -20,15 +20,20 @@ bool isMenu(int index) { return infoOf(index).kind == ParameterKind::choice; }
 void describeSound(int index, v3_param_info& info)
 {
     const ParameterInfo& source = infoOf(index);
+    const bool marker = source.kind == ParameterKind::marker;
+    // The marker has no name in the table; hosts get the one CLAP shows.
+    const char* title = marker ? kProgramFormatTitle : source.name;
     info.param_id = static_cast<v3_param_id>(index);
-    toUtf16(source.name, info.title, 128);
-    toUtf16(source.name, info.short_title, 128);
+    toUtf16(title, info.title, 128);
+    toUtf16(title, info.short_title, 128);
     toUtf16(source.label, info.units, 128);
     info.step_count = stepCount(index);
     info.default_normalised_value = toNormalized(index, source.defaultValue);
     info.unit_id = kRootUnitId;
-    // The format marker travels with programs but sets nothing a host would automate.
-    info.flags = source.kind == ParameterKind::marker ? 0 : V3_PARAM_CAN_AUTOMATE;
+    // The format marker travels with programs but sets nothing a host would
+    // automate or edit. It stays shown: hosts that address parameters by
+    // their position among the shown ones keep every index.
+    info.flags = marker ? V3_PARAM_READ_ONLY : V3_PARAM_CAN_AUTOMATE;
     if (isMenu(index))
         info.flags |= V3_PARAM_IS_LIST;
 }
@@ -65,8 +70,10 @@ void describeMidi(int slot, v3_param_info& info)
     info.unit_id = kRootUnitId;
     // Hidden and not automatable: with more than 512 automatable parameters
     // Ardour turns automation off for all of them; the title keeps it from
-    // listing these at all.
-    info.flags = V3_PARAM_IS_HIDDEN;
+    // listing these at all. Read-only, as VST 3 wants a hidden parameter to
+    // be: a host's MIDI mapping still sends them, but neither its own
+    // controls nor its automation write them.
+    info.flags = V3_PARAM_IS_HIDDEN | V3_PARAM_READ_ONLY;
 }
 
 } // namespace

@@ -24,6 +24,9 @@ constexpr int kMidiParameters = kMidiChannels * kMidiControllersPerChannel;
 // is its id too, then the program parameter, then the MIDI stand-ins.
 constexpr int kParameterCount = kSoundParameters + 1 + kMidiParameters;
 
+// What hosts see as the program-format marker's title.
+constexpr const char* kProgramFormatTitle = "Program Format";
+
 constexpr std::int32_t kProgramListId = 1;
 constexpr int kProgramCount = ProgramBank::size;
 

@@ -158,6 +158,12 @@ __attribute__((noinline)) void callThroughFrameWithLocal(int& destroyed, volatil
 
 TEST_F(GuardTest, DestructorsOnTheWayOutOfAFaultRun)
 {
+#if defined(__clang__)
+    // Clang takes -fnon-call-exceptions but gives a faulting store no place in
+    // its frame's exception tables, so unwinding through a frame with
+    // cleanups ends in std::terminate; plug-ins are released built with GCC.
+    GTEST_SKIP() << "clang cannot unwind from a fault through frames with cleanups";
+#endif
     int destroyed = 0;
     EXPECT_FALSE(fault::guarded("fault test", [&] {
         Tracker inBody{destroyed};

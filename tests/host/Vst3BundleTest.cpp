@@ -163,6 +163,13 @@ TEST(Vst3Component, IsProcessorAndControllerWithOneStereoOutputAndMidiIn)
     // A rate the synth does not take is refused, not played at the wrong pitch.
     v3_process_setup tooSlow{V3_REALTIME, V3_SAMPLE_32, 512, 500.0};
     EXPECT_NE(methods(processor)->setup_processing(processor, &tooSlow), V3_OK);
+
+    // Hosts ask what of their transport the synth reads: none of it.
+    v3_process_context_requirements_cpp** requirements = nullptr;
+    ASSERT_EQ(v3_cpp_obj_query_interface(processor, v3_process_context_requirements_iid, &requirements), V3_OK);
+    ASSERT_NE(requirements, nullptr);
+    EXPECT_EQ((*requirements)->req.get_process_context_requirements(requirements), 0u);
+    v3_cpp_obj_unref(requirements);
 }
 
 TEST(Vst3Parameters, SoundParametersKeepTheirIndicesNamesAndValues)
@@ -184,7 +191,18 @@ TEST(Vst3Parameters, SoundParametersKeepTheirIndicesNamesAndValues)
         EXPECT_EQ(info.param_id, v3_param_id(i));
         char name[64] = {};
         reference.dispatch(vst::effGetParamName, i, 0, name);
-        EXPECT_EQ(text(info.title), name);
+        if (i == 60) {
+            // The program-format marker: nameless in VST 2.x, but VST 3 wants
+            // a title; it is CLAP's, and no host may write the marker.
+            EXPECT_STREQ(name, "");
+            EXPECT_EQ(text(info.title), "Program Format");
+            EXPECT_EQ(info.flags, V3_PARAM_READ_ONLY);
+        } else {
+            EXPECT_EQ(text(info.title), name);
+            EXPECT_NE(info.flags & V3_PARAM_CAN_AUTOMATE, 0);
+            EXPECT_EQ(info.flags & (V3_PARAM_READ_ONLY | V3_PARAM_IS_HIDDEN), 0);
+        }
+        EXPECT_FALSE(text(info.title).empty());
         char label[64] = {};
         reference.dispatch(vst::effGetParamLabel, i, 0, label);
         EXPECT_EQ(text(info.units), label);
@@ -229,7 +247,7 @@ TEST(Vst3Parameters, StepCountsAndMenuValues)
     }
 }
 
-TEST(Vst3Parameters, MidiStandInsAreHiddenAndNotAutomatable)
+TEST(Vst3Parameters, MidiStandInsAreHiddenReadOnlyAndNotAutomatable)
 {
     auto plugin = vst3test::openBundle();
     v3_edit_controller** controller = plugin->controller();
@@ -257,7 +275,8 @@ TEST(Vst3Parameters, MidiStandInsAreHiddenAndNotAutomatable)
         v3_param_info info{};
         ASSERT_EQ(methods(controller)->get_parameter_info(controller, i, &info), V3_OK);
         EXPECT_EQ(text(info.title).rfind("MIDI CC ", 0), 0u) << text(info.title);
-        EXPECT_EQ(info.flags, V3_PARAM_IS_HIDDEN);
+        // Hidden parameters are read-only in VST 3: only the MIDI mapping sends them.
+        EXPECT_EQ(info.flags, V3_PARAM_IS_HIDDEN | V3_PARAM_READ_ONLY);
     }
     v3_cpp_obj_unref(mapping);
 }
@@ -304,6 +323,45 @@ TEST(Vst3Render, BitIdenticalToVst2ForControllersAndProgramChanges)
         ASSERT_GT(vst3test::peak(vst3), 0.01);
         const vst3test::Difference d = vst3test::compare(vst3, vst2);
         EXPECT_EQ(d.samples, 0u) << "of " << vst3.size() << " samples; largest difference " << d.largest;
+    }
+}
+
+// A program change fades the sounding note and starts a note struck during
+// the fade again once it is over; all notes off (or all sound off) during
+// the fade must end that note too, wherever in the fade's blocks it comes.
+// In both formats, sample for sample; nothing sounds two seconds later.
+TEST(Vst3Render, AllNotesOffDuringAProgramFadeEndsTheNoteStruckInIt)
+{
+    struct Case {
+        int block;
+        std::uint8_t controller;
+        std::int64_t struck;   // the note during the fade, after the change at 5120
+        std::int64_t allOff;
+    };
+    // The fade lasts 4 ms (176 samples at 44.1 kHz).
+    const Case cases[] = {
+        {512, 123, 5140, 5200}, // in the block of the change
+        {512, 120, 5140, 5200},
+        {64, 123, 5140, 5250},  // in the next block
+        {37, 123, 5121, 5290},  // in the block where the fade ends, after its end
+        {37, 123, 5121, 5258},  // in the block where the fade ends, before its end
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.block) + " " + std::to_string(c.struck) + " " + std::to_string(c.allOff));
+        const std::vector<MidiMessage> midi = {{10, {0x90, 60, 100}},
+                                               {5120, {0xC0, 5, 0}},
+                                               {c.struck, {0x90, 64, 100}},
+                                               {c.allOff, {0xB0, c.controller, 0}}};
+        const std::int64_t frames = 2 * 44100;
+        const std::vector<float> vst3 = renderVst3(midi, 44100.0, c.block, frames);
+        const std::vector<float> vst2 = renderVst2(midi, 44100.0, c.block, frames);
+        const vst3test::Difference d = vst3test::compare(vst3, vst2);
+        EXPECT_EQ(d.samples, 0u) << "largest difference " << d.largest;
+        // Both channels follow one another; the last quarter second of each.
+        for (std::int64_t channel = 0; channel < 2; ++channel) {
+            const auto end = vst3.begin() + (channel + 1) * frames;
+            EXPECT_EQ(vst3test::peak(std::vector<float>(end - 11025, end)), 0.0) << "channel " << channel;
+        }
     }
 }
 

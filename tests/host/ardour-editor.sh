@@ -11,7 +11,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 . "$here/host-needs.sh"
 scanner=/usr/lib/ardour7/ardour-vst-scanner
 luasession=/usr/bin/ardour7-lua
-needs_programs "$scanner" "$luasession" /usr/bin/ardour xvfb-run xdotool xwininfo xwd python3
+needs_programs "$scanner" "$luasession" /usr/bin/ardour xvfb-run xdotool xwininfo xwd python3 gcc
 binary=$1
 [ -d "$1" ] && binary="$1/Kestu.so"
 case $1 in *.vst3|*.vst3/) binary="$1/Contents/x86_64-linux/Kestu.so" ;; esac
@@ -47,13 +47,12 @@ else
     ardour_scan
 fi
 
-# The session, built headless. Ardour's Lua tool now and then crashes in its
-# own teardown after saving; a saved session is all this needs.
+# The session, built headless (how the Lua tool's runs count: ardour-lua.sh).
 # Ardour finds a session folder's file by the folder's name.
 session="$scratch/editor"
-LXVST_PATH=$(dirname "$library") KESTU_SESSION="$session" LD_PRELOAD="$preload" \
-    "$luasession" "$here/ardour-editor.lua" >"$scratch/lua.log" 2>&1 </dev/null || true
-grep -q "^session saved" "$scratch/lua.log" || { cat "$scratch/lua.log"; echo "no session" >&2; exit 1; }
+. "$here/ardour-lua.sh"
+LXVST_PATH=$(dirname "$library") KESTU_SESSION="$session" \
+    ardour_lua "$scratch/lua.log" "session saved" "$here/ardour-editor.lua"
 route=$(sed -n 's/^route //p' "$scratch/lua.log")
 processor=$(sed -n 's/^processor //p' "$scratch/lua.log")
 

@@ -21,7 +21,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 . "$here/host-needs.sh"
 scanner=/usr/lib/ardour7/ardour-vst-scanner
 luasession=/usr/bin/ardour7-lua
-needs_programs "$scanner" "$luasession" /usr/bin/ardour xvfb-run xdotool xwininfo xwd python3
+needs_programs "$scanner" "$luasession" /usr/bin/ardour xvfb-run xdotool xwininfo xwd python3 gcc
 needs_plain_build "$1" Ardour
 
 library=$(readlink -f "$1")
@@ -64,23 +64,9 @@ cat >"$XDG_CONFIG_HOME/ardour7/export/float.preset" <<'XML'
 XML
 export KESTU_EXPORT_PRESET=5b6f3c1e-6a2d-4c58-9e7a-4b1d2e0f9a63
 
-# Ardour 7.3's Lua tool corrupts its own heap now and then (see
-# ardour-render.sh): about one run in five here, mostly when it frees its
-# export channels in the teardown ("free(): invalid next size" in
-# PortExportChannel's destructor), now and then earlier. A step counts as
-# done once it printed its last line; before that a crash (abort or
-# segmentation fault) is tried again, twice at most.
-#   lua_step LOG DONE_LINE SCRIPT   (with the step's environment set)
-lua_step() {
-    for attempt in 1 2 3; do
-        status=0
-        LD_PRELOAD="$preload" "$luasession" "$3" >"$1" 2>&1 </dev/null || status=$?
-        grep -q "^$2" "$1" && return 0
-        { [ "$status" -eq 134 ] || [ "$status" -eq 139 ]; } && [ "$attempt" -lt 3 ] ||
-            { cat "$1"; echo "Ardour failed (exit $status)" >&2; exit 1; }
-        echo "Ardour crashed (exit $status) before it was done; trying again"
-    done
-}
+# Ardour's Lua tool, and how its runs count: see ardour-lua.sh.
+. "$here/ardour-lua.sh"
+lua_step() { ardour_lua "$@"; }
 
 # 1. The session, its track and notes.
 # Ardour finds a session folder's file by the folder's name.

@@ -93,7 +93,10 @@ ARDOUR.LuaAPI.usleep (100000)
 send ({ 0x80, 60, 0 })
 -- The take must be long enough to hold every note of the sequence.
 local take_end = math.ceil ((notes[#notes].off + 0.2) * rate)
-wait_for ("the take to reach its length", function () return Session:transport_sample () >= take_end end)
+-- Recorded half a second past it: on a loaded machine the take Ardour keeps
+-- ends short of where the transport stood when the stop was asked for.
+local record_end = take_end + math.ceil (0.5 * rate)
+wait_for ("the take to reach its length", function () return Session:transport_sample () >= record_end end)
 Session:request_stop (false, false, ARDOUR.TransportRequestSource.TRS_UI)
 wait_for ("the take to become a region", function ()
 	return Session:transport_stopped () and track:playlist ():region_list ():size () > 0

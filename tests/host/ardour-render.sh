@@ -10,7 +10,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 . "$here/host-needs.sh"
 scanner=/usr/lib/ardour7/ardour-vst-scanner
 luasession=/usr/bin/ardour7-lua
-needs_programs "$scanner" "$luasession" python3
+needs_programs "$scanner" "$luasession" python3 gcc
 
 library=$(readlink -f "$1")
 scratch=$(mktemp -d)
@@ -38,7 +38,7 @@ if [ -d "$library" ]; then
     cp -r "$library" "$scratch/lv2/"
     export LV2_PATH="$scratch/lv2:/usr/lib/lv2" KESTU_PLUGIN_TYPE=LV2
 fi
-if ldd "$binary" | grep -q libasan; then
+if ldd "$binary" | grep -q 'libasan\|libclang_rt\.asan'; then
     echo "Ardour cannot run with the address sanitizer preloaded"
     exit 77
 fi
@@ -58,26 +58,15 @@ if [ ! -d "$library" ]; then
 fi
 
 wav="$scratch/render.wav"
-# Ardour 7.3's Lua tool corrupts its own heap now and then ("double free",
-# "free(): invalid size"), mostly in its teardown after the session is saved,
-# sometimes earlier; it does so with other synths too (Nekobi: 3 runs in 10).
-# A crash after the export finished is Ardour's and the WAV is checked; an
-# earlier one is tried again, twice at most.
-for attempt in 1 2 3; do
-    status=0
-    rm -rf "$scratch/session" "$wav"
-    LXVST_PATH=$(dirname "$library") KESTU_SESSION="$scratch/session" KESTU_WAV="$wav" \
-    KESTU_NOTES="$notes" KESTU_LENGTH="$length" \
-        host "$luasession" "$here/ardour-render.lua" >"$scratch/lua.log" 2>&1 || status=$?
-    cat "$scratch/lua.log"
-    [ "$status" -eq 0 ] && break
-    if grep -q "^export finished" "$scratch/lua.log"; then
-        echo "Ardour exited with $status in its teardown, after the export"
-        break
-    fi
-    [ "$status" -eq 134 ] && [ "$attempt" -lt 3 ] || { echo "Ardour failed (exit $status)" >&2; exit 1; }
-    echo "Ardour aborted (exit 134) before the export; trying again"
-done
+. "$here/ardour-lua.sh"
+LXVST_PATH=$(dirname "$library") KESTU_SESSION="$scratch/session" KESTU_WAV="$wav" \
+KESTU_NOTES="$notes" KESTU_LENGTH="$length" \
+    ardour_lua "$scratch/lua.log" "export finished" "$here/ardour-render.lua"
+cat "$scratch/lua.log"
 [ -f "$wav" ] || { echo "Ardour exported nothing at $wav" >&2; exit 1; }
+# The export is complete only with every frame asked for.
+python3 -c 'import sys, wave
+frames, wanted = wave.open(sys.argv[1]).getnframes(), round(float(sys.argv[2]) * 48000)
+sys.exit(0 if frames == wanted else f"the export holds {frames} frames, not {wanted}")' "$wav" "$length"
 [ $# -lt 2 ] || cp "$wav" "$2"
 python3 "$here/check-render.py" "$wav" "$notes"

@@ -14,7 +14,7 @@ trap 'rm -rf "$scratch"' EXIT
 # the host's own leaks are not ours to report. With that runtime preloaded the
 # scanner hangs in a system library's exit handler after it has written its
 # record (it does so for any plug-in), so it gets a few seconds and is ended.
-preload=$(ldd "$library" | awk '/libasan|libubsan/ {print $3}' | tr '\n' ':')
+preload=$(ldd "$library" | awk '/libasan|libubsan|libclang_rt/ {print $3}' | tr '\n' ':')
 if [ -n "$preload" ]; then
     status=0
     HOME="$scratch" LD_LIBRARY_PATH=/usr/lib/ardour7 LD_PRELOAD="$preload" ASAN_OPTIONS=detect_leaks=0 \

@@ -12,9 +12,10 @@ needs_programs() {
 }
 
 # needs_plain_build LIBRARY HOST: the hosts cannot start with the address or
-# thread sanitizer's runtime preloaded, which such a build of LIBRARY needs.
+# thread sanitizer's runtime preloaded, which such a build of LIBRARY needs
+# (GCC's libasan or libtsan, clang's libclang_rt.asan or .tsan).
 needs_plain_build() {
-    if ldd "$1" | grep -q 'libasan\|libtsan'; then
+    if ldd "$1" | grep -q 'libasan\|libtsan\|libclang_rt\.\(asan\|tsan\)'; then
         echo "$2 cannot run with the address or thread sanitizer's runtime preloaded"
         exit 77
     fi

@@ -44,5 +44,6 @@ else
 			end
 		end
 	end
+	print ("all restored")
 	close_session ()
 end

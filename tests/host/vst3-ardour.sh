@@ -16,12 +16,15 @@ here=$(cd "$(dirname "$0")" && pwd)
 . "$here/host-needs.sh"
 scanner=/usr/lib/ardour7/ardour-vst3-scanner
 luasession=/usr/bin/ardour7-lua
-needs_programs "$scanner" "$luasession" python3
+needs_programs "$scanner" "$luasession" python3 gcc
 module="$bundle/Contents/x86_64-linux/Kestu.so"
 needs_plain_build "$module" Ardour
 
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT INT TERM
+# How the Lua tool's runs count: see ardour-lua.sh.
+preload=$(ldd "$module" | awk '/libubsan/ {print $3}' | tr '\n' ':')
+. "$here/ardour-lua.sh"
 export HOME="$scratch/home"
 export XDG_CONFIG_HOME="$HOME/.config" XDG_CACHE_HOME="$HOME/.cache" XDG_DATA_HOME="$HOME/.local/share"
 mkdir -p "$HOME" "$scratch/vst3"
@@ -50,17 +53,9 @@ render)
     touch -d "@$(( $(stat -c %Y "$vst2") + 2 ))" "$vst2record"
     notes="45 0.2 0.7 110, 52 0.8 1.3 110"
     for type in VST3 LXVST; do
-        # Ardour's Lua tool now and then crashes in its teardown, after the
-        # export; an earlier abort is tried again, twice at most.
-        for attempt in 1 2 3; do
-            rm -rf "$scratch/session-$type" "$scratch/$type.wav"
-            status=0
-            KESTU_PLUGIN_TYPE=$type LXVST_PATH=$(dirname "$vst2") KESTU_SESSION="$scratch/session-$type" \
-            KESTU_WAV="$scratch/$type.wav" KESTU_NOTES="$notes" KESTU_LENGTH=2.4 \
-                "$luasession" "$here/ardour-render.lua" >"$scratch/$type.log" 2>&1 </dev/null || status=$?
-            grep -q "^export finished" "$scratch/$type.log" && break
-            [ "$attempt" -lt 3 ] || { cat "$scratch/$type.log"; echo "Ardour failed (exit $status)" >&2; exit 1; }
-        done
+        KESTU_PLUGIN_TYPE=$type LXVST_PATH=$(dirname "$vst2") KESTU_SESSION="$scratch/session-$type" \
+        KESTU_WAV="$scratch/$type.wav" KESTU_NOTES="$notes" KESTU_LENGTH=2.4 \
+            ardour_lua "$scratch/$type.log" "export finished" "$here/ardour-render.lua"
         echo "== $type"
         python3 "$here/check-render.py" "$scratch/$type.wav" "$notes"
     done
@@ -79,22 +74,13 @@ sys.exit(1 if differing else 0)
 PY
     ;;
 state)
-    for attempt in 1 2 3; do
-        rm -rf "$scratch/session"
-        KESTU_STEP=save KESTU_SESSION="$scratch/session" "$luasession" "$here/vst3-ardour-state.lua" \
-            >"$scratch/save.log" 2>&1 </dev/null || true
-        grep -q "^session saved" "$scratch/save.log" && break
-        [ "$attempt" -lt 3 ] || { cat "$scratch/save.log"; echo "no session" >&2; exit 1; }
-    done
+    KESTU_STEP=save KESTU_SESSION="$scratch/session" \
+        ardour_lua "$scratch/save.log" "session saved" "$here/vst3-ardour-state.lua"
     grep -q "<chunk>" "$scratch/session/state.ardour" || { echo "the session holds no VST 3 chunk" >&2; exit 1; }
     # The chunk wins over Ardour's own copy of the values: spoil that copy.
     sed -i 's|<Port id="30" value="[^"]*"/>|<Port id="30" value="0.9"/>|' "$scratch/session/state.ardour"
-    for attempt in 1 2 3; do
-        KESTU_STEP=load KESTU_SESSION="$scratch/session" "$luasession" "$here/vst3-ardour-state.lua" \
-            >"$scratch/load.log" 2>&1 </dev/null || true
-        grep -q "^restored" "$scratch/load.log" && break
-        [ "$attempt" -lt 3 ] || { cat "$scratch/load.log"; echo "nothing restored" >&2; exit 1; }
-    done
+    KESTU_STEP=load KESTU_SESSION="$scratch/session" \
+        ardour_lua "$scratch/load.log" "all restored" "$here/vst3-ardour-state.lua"
     grep "^restored" "$scratch/load.log"
     grep -q "^restored 30 0.250000" "$scratch/load.log" && grep -q "^restored 1 0.800000" "$scratch/load.log" \
         || { echo "the settings did not come back" >&2; exit 1; } ;;

@@ -7,6 +7,8 @@
 #include "programs/ParameterTable.h"
 #include "programs/StateChunk.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -114,6 +116,58 @@ TEST_F(SessionStateTest, TheWholeStateComesBackInANewInstance)
     EXPECT_EQ(Bytes(static_cast<unsigned char*>(data), static_cast<unsigned char*>(data) + size), saved);
 
     EXPECT_EQ(playNotes(reopened, 1), playNotes(*plugin, 1));
+}
+
+// Qtractor saves a VST 2.x plug-in's values as six-digit text beside its
+// chunk and, reopening the session, sets them after the chunk.
+TEST_F(SessionStateTest, AHostsSixDigitCopyOfTheValuesSetAfterTheChunkLeavesItExact)
+{
+    editSession(*plugin);
+    // Values no six-digit text holds.
+    plugin->setParameter(30, 0.8000000715f);
+    plugin->setParameter(31, 0.123456789f);
+    plugin->setParameter(45, 0.33333334f);
+    const Bytes saved = chunkOf(*plugin);
+    float asText[kestu::parameterCount];
+    for (int p = 0; p < kestu::parameterCount; ++p) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%g", plugin->getParameter(p));
+        asText[p] = std::strtof(text, nullptr);
+    }
+    ASSERT_NE(asText[30], plugin->getParameter(30));
+
+    struct Case {
+        const char* what;
+        int edited;          // a parameter the host sets to something else, or -1
+        bool playsFirst;     // a block runs between the chunk and the sets
+    };
+    for (const Case& c : {Case{"the echo of every value", -1, false}, Case{"one real edit among them", 31, false},
+                          Case{"the same sets after audio ran", -1, true}}) {
+        SCOPED_TRACE(c.what);
+        FakeHost otherHost;
+        KestuUnderTest reopened(&FakeHost::callback);
+        AEffect* effect = reopened.getAeffect();
+        Bytes chunk = saved;
+        ASSERT_EQ(effect->dispatcher(effect, effSetChunk, 0, static_cast<VstIntPtr>(chunk.size()), chunk.data(), 0.0f), 1);
+        if (c.playsFirst) {
+            std::vector<float> l(64), r(64);
+            float* outputs[2] = {l.data(), r.data()};
+            reopened.processReplacing(nullptr, outputs, 64);
+        }
+        for (int p = 0; p < kestu::parameterCount; ++p)
+            effect->setParameter(effect, p, p == c.edited ? 0.5f : asText[p]);
+
+        if (c.edited < 0 && !c.playsFirst) {
+            EXPECT_EQ(chunkOf(reopened), saved);
+            EXPECT_EQ(playNotes(reopened, 1), playNotes(*plugin, 1));
+        } else if (c.edited >= 0) {
+            EXPECT_EQ(reopened.getParameter(c.edited), 0.5f);
+            EXPECT_EQ(reopened.getParameter(30), plugin->getParameter(30));
+        } else {
+            // Once audio ran, a set is an edit like any other.
+            EXPECT_EQ(reopened.getParameter(30), asText[30]);
+        }
+    }
 }
 
 TEST_F(SessionStateTest, AProgramChunkReplacesTheCurrentProgramOnly)

@@ -213,6 +213,14 @@ bool hasInterval(const std::vector<int>& semis, int interval)
 
 } // namespace
 
+// Program 0's values are fixed, and it is loud for its peaks (+3 dBFS at the
+// top of the keyboard). A program whose peaks are high for its level (a
+// pluck's attack, resonant saws that can all meet in phase) is held to full
+// scale for any phase relation (PhaseRelationPeakTest.cpp), which keeps the
+// loudest of those up to 8 dB below program 0.
+constexpr double kMostAbove = 6.0;
+constexpr double kMostBelow = 8.0;
+
 TEST_F(FactoryProgramTest, EveryProgramSoundsAtABalancedLevelWithoutClipping)
 {
     ASSERT_NE(results, nullptr);
@@ -222,7 +230,8 @@ TEST_F(FactoryProgramTest, EveryProgramSoundsAtABalancedLevelWithoutClipping)
         SCOPED_TRACE(std::to_string(slot) + " " + m.name);
         EXPECT_GT(analysis::toDb(m.level), -60.0) << "silent";
         EXPECT_LE(m.peak, 0.9);
-        EXPECT_NEAR(analysis::toDb(m.level) - reference, 0.0, 6.0);
+        EXPECT_LE(analysis::toDb(m.level) - reference, kMostAbove);
+        EXPECT_GE(analysis::toDb(m.level) - reference, -kMostBelow);
         EXPECT_FLOAT_EQ(m.values[parameters::kFormatMarker], 1.0f) << "a selected factory program carries the current format marker";
     }
 }

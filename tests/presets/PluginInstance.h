@@ -136,6 +136,14 @@ public:
         return result;
     }
 
+    // Renders `blocks` blocks with no events: the oscillators run on.
+    void rest(int blocks)
+    {
+        float* outputs[2] = {left.data(), right.data()};
+        for (int b = 0; b < blocks; ++b)
+            effect->processReplacing(effect, nullptr, outputs, kBlock);
+    }
+
 private:
     vst::VstIntPtr dispatch(vst::VstInt32 opcode, vst::VstInt32 index, vst::VstIntPtr value, void* ptr, float opt)
     {

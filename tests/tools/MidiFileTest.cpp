@@ -119,6 +119,9 @@ TEST(MidiFile, MalformedFilesAreRefusedWithAReason)
         {"missing track", concat({header(1, 2, 96), okTrack}), "declares 2 tracks, found 1"},
         {"chunk past end", concat({header(0, 1, 96), longLength}), "truncated"},
         {"event cut", concat({header(0, 1, 96), track(at(0, {0x90, 60}), false)}), "truncated"},
+        // The byte after the delta time is the next chunk's, or past the data.
+        {"delta time ends the chunk", concat({header(1, 2, 96), track({0x00}, false), okTrack}), "truncated"},
+        {"delta time ends the file", concat({header(0, 1, 96), track({0x00}, false)}), "truncated"},
         {"data without status", concat({header(0, 1, 96), track(at(0, {60, 100}))}), "without a status"},
         {"five-byte quantity", concat({header(0, 1, 96), track(Bytes{0x81, 0x81, 0x81, 0x81, 0x01, 0x90, 1, 1})}),
          "longer than 4"},

@@ -7,8 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 using namespace midibytes;
 using namespace renderrun;
@@ -178,6 +181,8 @@ TEST(Render, ReportsASummaryUnlessQuiet)
     const auto help = run(s, {"--help"});
     EXPECT_EQ(help.code, 0);
     EXPECT_NE(help.out.find("usage: kestu-render PLUGIN.so INPUT.mid -o OUTPUT.wav"), std::string::npos);
+    for (const char* format : {"VST 2.x", "CLAP", "VST 3", "LV2"})
+        EXPECT_NE(help.out.find(format), std::string::npos) << "--help names every format it hosts: " << format;
 }
 
 TEST(Render, BadInputGivesOneLineAndANonZeroExit)
@@ -189,8 +194,24 @@ TEST(Render, BadInputGivesOneLineAndANonZeroExit)
     const std::string truncated = s.write("truncated.mid", cut);
     const std::string format2 = s.write("format2.mid", concat({header(2, 1, 96), track({})}));
     const std::string text = s.write("text.so", Bytes{'h', 'e', 'l', 'l', 'o'});
+    // At the slowest tempo and one tick a quarter, one maximal delta time is
+    // about 142 years; some 50,000 of them pass what 64-bit frame counts hold.
+    const auto slowest = [](int deltas) {
+        Bytes events = tempo(0, 0xFFFFFF);
+        for (int i = 0; i < deltas; ++i)
+            append(events, at(0x0FFFFFFF, {0x90, 60, 100}));
+        return concat({header(0, 1, 1), track(events)});
+    };
+    const std::string tooLong = s.write("too-long.mid", slowest(1));
+    const std::string pastFrameCounts = s.write("past-frame-counts.mid", slowest(50000));
     const std::string sine = fixture("sine_fixture");
     const std::string out = s.path("out.wav");
+    // LV2 bundles that lilv cannot read, or whose binary is missing.
+    std::filesystem::create_directories(s.path("empty.lv2"));
+    std::filesystem::create_directories(s.path("no-binary.lv2"));
+    const std::string manifest = "@prefix lv2: <http://lv2plug.in/ns/lv2core#> .\n"
+                                 "<urn:kestu-test:no-binary> a lv2:Plugin ; lv2:binary <absent.so> .\n";
+    s.write("no-binary.lv2/manifest.ttl", Bytes(manifest.begin(), manifest.end()));
     struct Case {
         std::vector<std::string> args;
         int code;
@@ -204,8 +225,12 @@ TEST(Render, BadInputGivesOneLineAndANonZeroExit)
         {{fixture("sine_fixture_bad_magic"), mid, "-o", out}, 4, "magic"},
         {{fixture("sine_fixture_no_outputs"), mid, "-o", out}, 4, "no audio outputs"},
         {{fixture("sine_fixture_crashes"), mid, "-o", out}, 6, "crashed while rendering (segmentation fault)"},
+        {{s.path("empty.lv2"), mid, "-o", out}, 4, "holds no LV2 plug-in (failed to open file"},
+        {{s.path("no-binary.lv2"), mid, "-o", out}, 4, "could not be instantiated (Failed to open library"},
         {{sine, truncated, "-o", out}, 3, "truncated"},
         {{sine, format2, "-o", out}, 3, "format 2"},
+        {{sine, tooLong, "-o", out}, 2, "more than a WAV file can hold"},
+        {{sine, pastFrameCounts, "-o", out}, 2, "more than a WAV file can hold"},
         {{sine, s.path("absent.mid"), "-o", out}, 3, "cannot open MIDI file"},
         {{sine, mid, "-o", s.path("no/such/dir/out.wav")}, 5, "cannot write"},
         {{sine, mid, "-o", out, "--program", "2"}, 2, "--program 2 is out of range"},
@@ -240,5 +265,73 @@ TEST(Render, BadInputGivesOneLineAndANonZeroExit)
         EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
         EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
         EXPECT_FALSE(std::filesystem::exists(out)) << "a failed render left its output behind";
+    }
+    for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(out).parent_path()))
+        EXPECT_EQ(entry.path().filename().string().find(".partial-"), std::string::npos)
+            << "a failed render (a crash included) left its temporary file behind: " << entry.path();
+}
+
+TEST(Render, AFailedWriteLeavesTheOldOutputAsItWas)
+{
+    Scratch s;
+    const std::string mid = s.write("notes.mid", notesFile());
+    const Bytes old{'o', 'l', 'd'};
+    const std::string out = s.write("out.wav", old);
+    // A file size limit makes writes fail as on a full disk (EFBIG instead
+    // of the signal, which the shell ignores for the renderer).
+    const auto full = run(s, {fixture("sine_fixture"), mid, "-o", out, "--quiet"}, "ulimit -f 64; trap '' XFSZ;");
+    EXPECT_EQ(full.code, 5);
+    EXPECT_NE(full.err.find("kestu-render: error: cannot write " + out), std::string::npos) << full.err;
+    EXPECT_EQ(std::count(full.err.begin(), full.err.end(), '\n'), 1) << full.err;
+    EXPECT_EQ(slurp(out), std::string(old.begin(), old.end()));
+
+    const auto fine = run(s, {fixture("sine_fixture"), mid, "-o", out, "--quiet"});
+    EXPECT_EQ(fine.code, 0) << fine.err;
+    EXPECT_EQ(readWav(out).left.size(), 148200u) << "the new render replaced the old file";
+
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(out).parent_path()))
+        left.push_back(entry.path().filename().string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"notes.mid", "out.wav", "stderr.txt", "stdout.txt"}))
+        << "no temporary file stays behind";
+
+    // Through a link the file it names is replaced, and the link stays.
+    std::filesystem::create_symlink(out, s.path("link.wav"));
+    const auto linked = run(s, {fixture("sine_fixture"), mid, "-o", s.path("link.wav"), "--quiet", "--tail", "1"});
+    EXPECT_EQ(linked.code, 0) << linked.err;
+    EXPECT_TRUE(std::filesystem::is_symlink(s.path("link.wav")));
+    EXPECT_EQ(readWav(out).left.size(), 104100u);
+}
+
+TEST(Render, RefusesToWriteOverItsInputs)
+{
+    Scratch s;
+    const Bytes notes = notesFile();
+    const std::string mid = s.write("notes.mid", notes);
+    std::filesystem::create_directories(s.path("sub"));
+    std::filesystem::create_hard_link(mid, s.path("hard-link.mid"));
+    std::filesystem::create_symlink(mid, s.path("symbolic-link.mid"));
+    const std::string plugin = s.path("plugin.so");
+    std::filesystem::copy_file(fixture("sine_fixture"), plugin);
+    const std::string pluginBytes = slurp(plugin);
+    struct Case {
+        std::string output;
+        const char* says;
+    };
+    const Case cases[] = {
+        {mid, "is the MIDI file being read"},
+        {s.path("sub/../notes.mid"), "is the MIDI file being read"},
+        {s.path("hard-link.mid"), "is the MIDI file being read"},
+        {s.path("symbolic-link.mid"), "is the MIDI file being read"},
+        {plugin, "is the plug-in"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.output);
+        const auto r = run(s, {plugin, mid, "-o", c.output});
+        EXPECT_EQ(r.code, 2);
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+        EXPECT_TRUE(slurp(mid) == std::string(notes.begin(), notes.end())) << "the MIDI file was written over";
+        EXPECT_TRUE(slurp(plugin) == pluginBytes) << "the plug-in was written over";
     }
 }

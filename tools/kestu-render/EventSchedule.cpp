@@ -36,7 +36,10 @@ double TempoMap::secondsAt(std::uint64_t tick) const
 EventSchedule::EventSchedule(const MidiFile& file, double sampleRate)
 {
     const TempoMap tempo(file);
-    auto toFrame = [&](std::uint64_t tick) { return std::int64_t(std::llround(tempo.secondsAt(tick) * sampleRate)); };
+    auto toFrame = [&](std::uint64_t tick) {
+        const double frame = std::round(tempo.secondsAt(tick) * sampleRate);
+        return frame < double(kLastFrame) ? std::int64_t(frame) : kLastFrame;
+    };
 
     struct Ticked {
         std::uint64_t tick;

@@ -16,13 +16,19 @@ struct TimedMessage {
     std::uint8_t size = 0;
 };
 
+// Frames past this are not told apart: a file lasting longer (days of
+// maximal delta times at the slowest tempo reach it) ends here, so lengths
+// computed from it cannot overflow and are refused as too long for a WAV file.
+constexpr std::int64_t kLastFrame = std::int64_t(1) << 62;
+
 class EventSchedule {
 public:
     EventSchedule(const MidiFile& file, double sampleRate);
 
     const std::vector<TimedMessage>& messages() const { return messages_; }
 
-    // Frame of the last event of the file, end-of-track markers included.
+    // Frame of the last event of the file, end-of-track markers included;
+    // at most kLastFrame.
     std::int64_t endFrame() const { return endFrame_; }
 
     // The most messages that fall into any one block of the given length.

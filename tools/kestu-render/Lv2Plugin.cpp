@@ -1,5 +1,7 @@
 #include "Lv2Plugin.h"
 
+#include "StderrCapture.h"
+
 #include <lilv/lilv.h>
 #include <lv2/atom/atom.h>
 #include <lv2/atom/util.h>
@@ -22,6 +24,8 @@
 namespace render {
 
 namespace {
+
+std::string bracketed(const std::string& reason) { return reason.empty() ? "" : " (" + reason + ")"; }
 
 constexpr std::size_t kSequenceBytes = 1 << 16;
 
@@ -173,18 +177,21 @@ Lv2Plugin::Lv2Plugin(const std::string& bundlePath, double sampleRate, int block
     lilv_world_load_specifications(l.world);
     lilv_world_load_plugin_classes(l.world);
     Node bundle(lilv_new_file_uri(l.world, nullptr, folder.c_str()));
-    lilv_world_load_bundle(l.world, bundle.node);
-
-    const LilvPlugins* plugins = lilv_world_get_all_plugins(l.world);
-    for (LilvIter* i = lilv_plugins_begin(plugins); !lilv_plugins_is_end(plugins, i); i = lilv_plugins_next(plugins, i)) {
-        const LilvPlugin* candidate = lilv_plugins_get(plugins, i);
-        if (lilv_node_equals(lilv_plugin_get_bundle_uri(candidate), bundle.node)) {
-            l.plugin = candidate;
-            break;
+    {
+        StderrCapture loading;
+        lilv_world_load_bundle(l.world, bundle.node);
+        const LilvPlugins* plugins = lilv_world_get_all_plugins(l.world);
+        for (LilvIter* i = lilv_plugins_begin(plugins); !lilv_plugins_is_end(plugins, i);
+             i = lilv_plugins_next(plugins, i)) {
+            const LilvPlugin* candidate = lilv_plugins_get(plugins, i);
+            if (lilv_node_equals(lilv_plugin_get_bundle_uri(candidate), bundle.node)) {
+                l.plugin = candidate;
+                break;
+            }
         }
+        if (l.plugin == nullptr)
+            throw HostError(bundlePath + " holds no LV2 plug-in" + bracketed(firstReason(loading.take())));
     }
-    if (l.plugin == nullptr)
-        throw HostError(bundlePath + " holds no LV2 plug-in");
 
     l.sampleRate = float(sampleRate);
     l.minBlock = 1;
@@ -215,9 +222,13 @@ Lv2Plugin::Lv2Plugin(const std::string& bundlePath, double sampleRate, int block
     if (!missing.empty())
         throw HostError(bundlePath + " needs features this host lacks: " + missing);
 
-    l.instance = lilv_plugin_instantiate(l.plugin, sampleRate, l.features);
-    if (l.instance == nullptr)
-        throw HostError("the LV2 plug-in in " + bundlePath + " could not be instantiated");
+    {
+        StderrCapture instantiating;
+        l.instance = lilv_plugin_instantiate(l.plugin, sampleRate, l.features);
+        if (l.instance == nullptr)
+            throw HostError("the LV2 plug-in in " + bundlePath + " could not be instantiated" +
+                            bracketed(firstReason(instantiating.take())));
+    }
 
     Node audioClass(lilv_new_uri(l.world, LV2_CORE__AudioPort));
     Node controlClass(lilv_new_uri(l.world, LV2_CORE__ControlPort));

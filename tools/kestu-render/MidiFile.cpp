@@ -26,7 +26,11 @@ public:
         need(1, what);
         return data_[pos_++];
     }
-    std::uint8_t peek() const { return data_[pos_]; }
+    std::uint8_t peek(const char* what) const
+    {
+        need(1, what);
+        return data_[pos_];
+    }
 
     std::uint32_t bigEndian(int count, const char* what)
     {
@@ -102,7 +106,8 @@ MidiTrack parseTrack(std::span<const std::uint8_t> chunk, int trackIndex, std::v
 
     while (!in.atEnd()) {
         tick += in.vlq(w);
-        std::uint8_t status = in.peek();
+        // A chunk may end right after a delta time: that event is cut off.
+        std::uint8_t status = in.peek(w);
         if (status & 0x80u)
             in.byte(w);
         else if (runningStatus == 0)

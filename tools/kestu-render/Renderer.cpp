@@ -5,6 +5,7 @@
 #include "MidiFile.h"
 #include "RenderedPlugin.h"
 #include "ProgressBar.h"
+#include "RenderLength.h"
 #include "VstEventList.h"
 #include "WavWriter.h"
 
@@ -12,6 +13,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <optional>
 #include <vector>
 
@@ -22,8 +24,6 @@ namespace render {
 namespace {
 
 constexpr int kChannels = 2;
-// A RIFF file counts its bytes in 32 bits.
-constexpr std::int64_t kMaxWavBytes = 0xFFFFFFFFll - 1024;
 // Idle calls at about this rate of rendered audio, whatever the block size.
 constexpr double kIdleIntervalSeconds = 0.02;
 
@@ -64,6 +64,20 @@ void checkOptionsAgainstPlugin(const Options& o, const RenderedPlugin& host)
         if (p.index >= host.numParams())
             throw UsageError("--param index " + std::to_string(p.index) + " is out of range: the plug-in has " +
                              std::to_string(host.numParams()) + " parameter(s)");
+}
+
+// By the files' identity, not their names: a link or another spelling of the
+// path names the same file.
+void refuseToOverwriteInputs(const Options& o)
+{
+    const auto same = [&](const std::string& input) {
+        std::error_code error;
+        return std::filesystem::equivalent(o.outputPath, input, error) && !error;
+    };
+    if (same(o.midiPath))
+        throw UsageError("the output file " + o.outputPath + " is the MIDI file being read");
+    if (same(o.pluginPath))
+        throw UsageError("the output file " + o.outputPath + " is the plug-in");
 }
 
 RenderSummary renderInto(const Options& o, EventSchedule& schedule, std::int64_t totalFrames, RenderedPlugin& host,
@@ -148,15 +162,10 @@ RenderSummary renderInto(const Options& o, EventSchedule& schedule, std::int64_t
 
 RenderSummary renderToFile(const Options& o)
 {
+    refuseToOverwriteInputs(o);
     const MidiFile midi = readMidiFile(o.midiPath);
     EventSchedule schedule(midi, o.sampleRate);
-    const std::int64_t totalFrames = schedule.endFrame() + std::llround(o.tailSeconds * o.sampleRate);
-    const double bytes = double(totalFrames) * kChannels * bytesPerSample(o.format);
-    if (bytes > double(kMaxWavBytes))
-        throw UsageError("the render would last " + std::to_string(totalFrames / o.sampleRate) +
-                         " s, more than a WAV file can hold");
-    if (totalFrames <= 0)
-        throw UsageError("nothing to render: the MIDI file is empty and --tail is 0");
+    const std::int64_t totalFrames = framesToRender(schedule, o);
 
     const std::unique_ptr<RenderedPlugin> plugin = openPlugin(o.pluginPath, o.sampleRate, o.blockSize);
     RenderedPlugin& host = *plugin;
@@ -164,7 +173,9 @@ RenderSummary renderToFile(const Options& o)
 
     std::optional<WavWriter> wav;
     wav.emplace(o.outputPath, o.sampleRate, kChannels, o.format);
-    setPartialOutput(o.outputPath.c_str());
+    // A device or pipe written in place is not ours to remove.
+    if (!wav->writesInPlace())
+        setPartialOutput(wav->writingPath().c_str());
     try {
         RenderSummary summary = renderInto(o, schedule, totalFrames, host, *wav);
         wav->close();
@@ -172,8 +183,7 @@ RenderSummary renderToFile(const Options& o)
         return summary;
     } catch (...) {
         setPartialOutput(nullptr);
-        wav.reset();
-        std::remove(o.outputPath.c_str());
+        wav.reset(); // removes what was written; an older file of that name stays as it was
         throw;
     }
 }

@@ -79,7 +79,7 @@ v3_event noteEvent(std::int32_t offset, std::uint16_t type, int channel, int key
 
 } // namespace
 
-Vst3Plugin::Vst3Plugin(const std::string& bundlePath, double sampleRate, int blockSize) : blockSize_(blockSize)
+Vst3Plugin::Vst3Plugin(const std::string& bundlePath, double sampleRate, int blockSize)
 {
     const std::string module = moduleOf(bundlePath);
     if (!library_.open(module))

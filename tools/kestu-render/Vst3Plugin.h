@@ -68,7 +68,6 @@ private:
     v3_midi_mapping** mapping_ = nullptr;
     bool separateController_ = false;
     bool active_ = false;
-    int blockSize_ = 0;
     int programCount_ = 0;
     v3_param_id programId_ = 0;
     bool hasProgramId_ = false;

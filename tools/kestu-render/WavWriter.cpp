@@ -3,11 +3,16 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 
 #ifdef _WIN32
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
+#else
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #endif
 
 namespace render {
@@ -38,15 +43,22 @@ std::int64_t toInteger(float sample, int bits)
     return std::llrint(scaled);
 }
 
-// The output file, created or emptied. On Windows it may be deleted while
-// open, as the crash handler does with a half-written render.
-std::FILE* openForWriting(const std::string& path)
-{
 #ifdef _WIN32
+bool isRegularOrAbsent(const std::string& path)
+{
+    const DWORD attributes = GetFileAttributesA(path.c_str());
+    return attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DEVICE) == 0;
+}
+
+// A new file of that name; on Windows it may be deleted while open, as the
+// crash handler does with a half-written render.
+std::FILE* openForWriting(const std::string& path, bool mustBeNew)
+{
     const HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
-                                    CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+                                    mustBeNew ? CREATE_NEW : CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
-        errno = GetLastError() == ERROR_ACCESS_DENIED ? EACCES : ENOENT;
+        const DWORD error = GetLastError();
+        errno = error == ERROR_FILE_EXISTS ? EEXIST : error == ERROR_ACCESS_DENIED ? EACCES : ENOENT;
         return nullptr;
     }
     const int descriptor = _open_osfhandle(reinterpret_cast<intptr_t>(file), _O_WRONLY | _O_BINARY);
@@ -58,9 +70,51 @@ std::FILE* openForWriting(const std::string& path)
     if (stream == nullptr)
         _close(descriptor);
     return stream;
+}
+
+bool replaceFile(const std::string& from, const std::string& to)
+{
+    return MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
+}
+
+int processId() { return int(GetCurrentProcessId()); }
 #else
-    return std::fopen(path.c_str(), "wb");
+bool isRegularOrAbsent(const std::string& path)
+{
+    struct stat info{};
+    return stat(path.c_str(), &info) != 0 || S_ISREG(info.st_mode);
+}
+
+// The file's mode is what a plain fopen would have given it (0666 less the umask).
+std::FILE* openForWriting(const std::string& path, bool mustBeNew)
+{
+    if (!mustBeNew)
+        return std::fopen(path.c_str(), "wb");
+    const int descriptor = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (descriptor < 0)
+        return nullptr;
+    std::FILE* stream = fdopen(descriptor, "wb");
+    if (stream == nullptr)
+        ::close(descriptor);
+    return stream;
+}
+
+bool replaceFile(const std::string& from, const std::string& to) { return std::rename(from.c_str(), to.c_str()) == 0; }
+
+int processId() { return int(getpid()); }
 #endif
+
+// The temporary file beside the output, under a name no other render takes.
+std::FILE* openTemporaryBeside(const std::string& path, std::string& temporaryPath)
+{
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        temporaryPath = path + ".partial-" + std::to_string(processId()) + "-" + std::to_string(attempt);
+        if (std::FILE* file = openForWriting(temporaryPath, true))
+            return file;
+        if (errno != EEXIST)
+            break;
+    }
+    return nullptr;
 }
 
 } // namespace
@@ -82,22 +136,41 @@ WavWriter::WavWriter(const std::string& path, int sampleRate, int channels, Samp
 {
     if (sampleRate <= 0 || channels <= 0 || channels > 0xFFFF)
         throw WavError("cannot write " + path + ": unsupported sample rate or channel count");
-    file_ = openForWriting(path);
+    // A link is written through: the file it names is replaced, not the link.
+    std::error_code error;
+    if (std::filesystem::is_symlink(path, error)) {
+        const std::filesystem::path target = std::filesystem::canonical(path, error);
+        if (!error)
+            targetPath_ = target.string();
+    }
+    if (targetPath_.empty())
+        targetPath_ = path;
+    if (isRegularOrAbsent(targetPath_)) {
+        file_ = openTemporaryBeside(targetPath_, writingPath_);
+    } else {
+        writingPath_ = targetPath_;
+        file_ = openForWriting(path, false);
+    }
     if (file_ == nullptr)
         throw WavError("cannot write " + path + ": " + std::strerror(errno));
     try {
         writeHeader();
     } catch (...) {
-        std::fclose(file_);
-        file_ = nullptr;
+        discard();
         throw;
     }
 }
 
-WavWriter::~WavWriter()
+WavWriter::~WavWriter() { discard(); }
+
+void WavWriter::discard()
 {
-    if (file_ != nullptr)
-        std::fclose(file_);
+    if (file_ == nullptr)
+        return;
+    std::fclose(file_);
+    file_ = nullptr;
+    if (writingPath_ != targetPath_)
+        std::remove(writingPath_.c_str());
 }
 
 void WavWriter::put(const void* bytes, std::size_t size)
@@ -187,10 +260,21 @@ void WavWriter::close()
         ok = false;
     }
     ok = std::fflush(file) == 0 && ok;
+    if (!ok) {
+        const int error = errno;
+        discard();
+        throw WavError("cannot finish " + path_ + ": " + std::strerror(error));
+    }
     file_ = nullptr;
-    ok = std::fclose(file) == 0 && ok;
-    if (!ok)
-        throw WavError("cannot finish " + path_ + ": " + std::strerror(errno));
+    ok = std::fclose(file) == 0;
+    if (ok && writingPath_ != targetPath_)
+        ok = replaceFile(writingPath_, targetPath_);
+    if (!ok) {
+        const int error = errno;
+        if (writingPath_ != targetPath_)
+            std::remove(writingPath_.c_str());
+        throw WavError("cannot finish " + path_ + ": " + std::strerror(error));
+    }
 }
 
 } // namespace render

@@ -1,5 +1,5 @@
-// kestu-render: an offline VST 2.x host that plays a MIDI file through a
-// plug-in and writes what it hears to a WAV file.
+// kestu-render: an offline host for VST 2.x, CLAP, VST 3 and LV2 plug-ins that
+// plays a MIDI file through a plug-in and writes what it hears to a WAV file.
 
 #include "CommandLine.h"
 #include "CrashGuard.h"

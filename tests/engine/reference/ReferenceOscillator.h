@@ -89,7 +89,12 @@ inline float roundToEven(float x)
 // most; several times faster than the library's bit-by-bit reduction.
 inline double positiveFmod(double x, double y)
 {
-    double r = x - double(int64_t(x / y)) * y;
+    // A quotient past the int64 range (or NaN) truncates to the x86
+    // conversion's "indefinite integer", -2^63, as the reference always has;
+    // written out, since converting it is undefined.
+    const double q = x / y;
+    const double whole = std::fabs(q) < 0x1p63 ? double(int64_t(q)) : -0x1p63;
+    double r = x - whole * y;
     if (r < 0.0)
         r += y;
     else if (r >= y)

@@ -9,7 +9,7 @@ set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/../host-needs.sh"
 luasession=/usr/bin/ardour7-lua
-needs_programs "$luasession"
+needs_programs "$luasession" gcc
 needs_plain_build "$1/Kestu.so" Ardour
 bundle=$(readlink -f "$1")
 scratch=$(mktemp -d)
@@ -22,12 +22,10 @@ export LV2_PATH="$scratch/lv2:/usr/lib/lv2"
 preload=$(ldd "$bundle/Kestu.so" | awk '/libubsan/ {print $3}' | tr '\n' ':')
 session="$scratch/state"
 
-# Ardour 7.3's Lua tool now and then crashes in its own teardown after the
-# session is saved; a saved session is what counts.
+# How the Lua tool's runs count: see ardour-lua.sh.
+. "$here/../ardour-lua.sh"
 run() {
-    KESTU_SESSION="$session" KESTU_STEP="$1" LD_PRELOAD="$preload" \
-        "$luasession" "$here/ardour-state.lua" >"$scratch/$1.log" 2>&1 </dev/null || true
-    grep -q "^session saved" "$scratch/$1.log" || { cat "$scratch/$1.log"; echo "the $1 step saved nothing" >&2; exit 1; }
+    KESTU_SESSION="$session" KESTU_STEP="$1" ardour_lua "$scratch/$1.log" "session saved" "$here/ardour-state.lua"
     grep '^control' "$scratch/$1.log"
 }
 # The plug-in's state as the newest state folder holds it.
