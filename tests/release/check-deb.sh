@@ -13,7 +13,11 @@ report=$(readlink -f "$3") build_render=$(readlink -f "$4") build_vst2=$(readlin
 here=$(cd "$(dirname "$0")" && pwd)
 
 if [ -z "${KESTU_IN_SCRATCH_SYSTEM:-}" ]; then
-    [ "$(id -u)" -eq 0 ] || { echo "dpkg -i needs root"; exit 77; }
+    if [ "$(id -u)" -ne 0 ]; then
+        # As scripts/setup.sh does: through sudo for another user.
+        sudo -n true 2>/dev/null || { echo "dpkg -i needs root (or sudo without a password)"; exit 77; }
+        exec sudo -n "$0" "$@"
+    fi
     scratch=$(mktemp -d "${TMPDIR:-/tmp}/kestu-deb.XXXXXX")
     trap 'rm -rf "$scratch"' EXIT INT TERM
     # The reference render comes from the build, outside the namespace.
