@@ -42,6 +42,7 @@ VIAddVersionKey "FileDescription" "Kestu ${VERSION} installer (${BITS}-bit)"
 VIAddVersionKey "LegalCopyright" "2026 Nerovask, GPL-3.0-or-later"
 
 Var VstDir
+Var PreviousVstDir
 
 LicenseData "${DOCS}\COPYING.txt"
 Page license
@@ -63,7 +64,13 @@ Function .onInit
     ${EndIf}
     SetRegView 64
   !endif
-  StrCpy $VstDir "$PROGRAMFILES${BITS}\VSTPlugins"
+  ; A new install over an old one offers the folder chosen then.
+  ReadRegStr $PreviousVstDir HKLM "${OWN_KEY}" "VstDir"
+  ${If} $PreviousVstDir != ""
+    StrCpy $VstDir $PreviousVstDir
+  ${Else}
+    StrCpy $VstDir "$PROGRAMFILES${BITS}\VSTPlugins"
+  ${EndIf}
   ${GetParameters} $0
   ClearErrors
   ${GetOptions} $0 "/VSTDIR=" $1
@@ -85,6 +92,12 @@ Section "Kestu"
   File "${DOCS}\COPYING.txt"
   WriteUninstaller "$INSTDIR\uninstall.exe"
 
+  ; Moved to another folder: the old copy would be found as a second Kestu.
+  ${If} $PreviousVstDir != ""
+  ${AndIf} $PreviousVstDir != $VstDir
+    Delete "$PreviousVstDir\Kestu.dll"
+    RMDir "$PreviousVstDir"
+  ${EndIf}
   SetOutPath "$VstDir"
   File "${FILES}\Kestu.dll"
   SetOutPath "$COMMONFILES${BITS}\CLAP"

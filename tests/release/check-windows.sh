@@ -75,12 +75,15 @@ for arch in win64 win32; do
     "$wine" reg query "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Kestu-$arch" >/dev/null 2>&1 &&
         fail "$arch: still listed in Programs and Features"
 done
-# The VST 2.x folder is the user's to choose; silently, with /VSTDIR=.
-echo "== win64: /S /VSTDIR=C:\\Audio\\VST2, then uninstall.exe /S"
+# The VST 2.x folder is the user's to choose, silently with /VSTDIR=; a new
+# install into another folder moves Kestu.dll there.
+echo "== win64: /S, then /S /VSTDIR=C:\\Audio\\VST2, then uninstall.exe /S"
 cp "$dist/Kestu-$version-win64-setup.exe" "$c/setup.exe"
+/usr/lib/wine/wine64 'C:\setup.exe' /S >/dev/null 2>&1 || fail "the installer failed"
+/usr/lib/wine/wineserver -w
 /usr/lib/wine/wine64 'C:\setup.exe' /S '/VSTDIR=C:\Audio\VST2' >/dev/null 2>&1 || fail "the installer with /VSTDIR failed"
 /usr/lib/wine/wineserver -w
-[ -f "$c/Audio/VST2/Kestu.dll" ] && [ ! -e "$c/Program Files/VSTPlugins" ] && ok "Kestu.dll in the chosen folder" ||
+[ -f "$c/Audio/VST2/Kestu.dll" ] && [ ! -e "$c/Program Files/VSTPlugins" ] && ok "Kestu.dll moved to the chosen folder" ||
     fail "Kestu.dll is not (only) in the chosen folder"
 /usr/lib/wine/wine64 'C:\Program Files\Kestu\uninstall.exe' /S >/dev/null 2>&1 || fail "the uninstaller failed"
 /usr/lib/wine/wineserver -w
