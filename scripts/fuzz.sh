@@ -32,16 +32,18 @@ build program_file_fuzzer $program_images
 build bank_file_fuzzer $program_images
 # shellcheck disable=SC2086
 build state_chunk_fuzzer $program_images src/programs/StateChunk.cpp src/programs/ProgramBank.cpp \
-    src/programs/ParameterTable.cpp
+    src/programs/ParameterTable.cpp src/tuning/TuningState.cpp
 
 build parameter_text_fuzzer src/programs/ParameterText.cpp src/programs/ParameterDisplay.cpp src/programs/DisplayForm.cpp \
     src/programs/ParameterTable.cpp
+build tuning_file_fuzzer src/tuning/ScalaScale.cpp src/tuning/KeyboardMap.cpp src/tuning/KeyPitches.cpp \
+    src/tuning/TextLines.cpp
 render=tools/kestu-render
 build midi_file_fuzzer -I$render $render/MidiFile.cpp $render/EventSchedule.cpp $render/RenderLength.cpp \
     $render/WavWriter.cpp
 
 for target in map_bytes_fuzzer settings_file_fuzzer program_file_fuzzer bank_file_fuzzer state_chunk_fuzzer parameter_text_fuzzer \
-    midi_file_fuzzer; do
+    tuning_file_fuzzer midi_file_fuzzer; do
     name=${target%_fuzzer}
     mkdir -p "$out/corpus/$name"
     echo "== $target: $seconds s"

@@ -21,6 +21,11 @@ public:
     virtual float parameterValue() const;
 
     const std::string& caption() const { return caption_; }
+    void setCaption(std::string caption)
+    {
+        caption_ = std::move(caption);
+        setDirty();
+    }
     bool showsCurrentEntry() const { return showCurrentEntry; }
 
 private:

@@ -60,6 +60,7 @@ constexpr int nextTag = 66;
 constexpr int fileMenuTag = 67;
 constexpr int midiLearnMenuTag = 68;
 constexpr int splashTag = 71;
+constexpr int tuningMenuTag = 72;
 
 constexpr kit::PixelRect nameField{431, 49, 621, 64};
 constexpr kit::PixelRect previousButton{430, 69, 467, 79};
@@ -69,6 +70,8 @@ constexpr kit::PixelRect fileMenu{431, 93, 479, 104};
 constexpr kit::PixelRect midiLearnMenu{502, 93, 550, 104};
 constexpr kit::PixelRect midiLearnCaption{502, 109, 550, 121};
 constexpr kit::PixelRect logoArea{430, 7, 622, 35};
+// The tuning's name, and its menu, along the top of the speaker grille.
+constexpr kit::PixelRect tuningMenu{432, 299, 624, 311};
 
 constexpr int listEntriesPerColumn = 16;
 

@@ -90,6 +90,7 @@ bool Editor::open(void* parentWindow)
         makeSplash();
         buildParameterControls();
         buildProgramSection();
+        buildTuningSection();
     });
 
     // After a caught fault the window stays as far as it was built; the host
@@ -132,6 +133,7 @@ void Editor::forgetControls()
     programMenu = nullptr;
     previousButton = nullptr;
     nextButton = nullptr;
+    tuningMenu = nullptr;
 }
 
 EditorFrame* Editor::editorFrame() const
@@ -160,6 +162,8 @@ kit::Control* Editor::control(int tag) const
         return midiLearnMenu;
     case layout::program::splashTag:
         return splash;
+    case layout::program::tuningMenuTag:
+        return tuningMenu;
     default:
         return nullptr;
     }
@@ -394,6 +398,8 @@ void Editor::controlChanged(kit::DrawContext*, kit::Control* changed)
         fileMenuChosen(fileMenu->currentIndex());
     } else if (tag == layout::program::midiLearnMenuTag) {
         midiLearnMenuChosen(midiLearnMenu->currentIndex());
+    } else if (tag == layout::program::tuningMenuTag) {
+        tuningMenuChosen(tuningMenu->currentIndex());
     } else {
         return; // the splash opening or closing
     }

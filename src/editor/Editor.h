@@ -10,6 +10,7 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -59,6 +60,11 @@ public:
     void programListChanged(int currentProgram, bool namesChanged) override;
     // Applies what setParameter recorded.
     void update() override;
+    // Also keeps the tuning's name as the plug-in (or its MTS-ESP master) has it.
+    void idle() override;
+    // A Scala scale or keyboard map given to the editor (its menu's dialog, a
+    // file dropped on it); a refusal shows in the tuning's place for a while.
+    void loadTuningFile(const std::string& path);
 
     // The host's scale: it wins over the user's and the desktop's until the
     // user picks another from the editor's own menu.
@@ -110,6 +116,9 @@ private:
     void runDeferredDialog();
     void loadOrSaveWithDialog(int entry);
     void exportOrImportWithDialog(int entry);
+    void buildTuningSection();
+    void tuningMenuChosen(int entry);
+    void showTuning();
 
     EditablePlugin* owner;
 
@@ -121,6 +130,10 @@ private:
     CaptionMenu* programMenu = nullptr;
     kit::OnOffButton* previousButton = nullptr;
     kit::OnOffButton* nextButton = nullptr;
+    CaptionMenu* tuningMenu = nullptr;
+    // A refused tuning file's reason, shown instead of the name until then.
+    std::string tuningNotice;
+    std::chrono::steady_clock::time_point tuningNoticeUntil{};
 
     // By parameter index; null for the format marker, which has no control.
     std::array<kit::Control*, parameters::count> parameterControls{};

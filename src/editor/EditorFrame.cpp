@@ -36,6 +36,8 @@ bool EditorFrame::onDrop(const std::vector<std::string>& paths, kit::Point)
         editor->plugIn().loadProgram(path, true);
     else if (extension == "fxb")
         editor->plugIn().loadProgram(path, false);
+    else if (extension == "scl" || extension == "kbm")
+        editor->loadTuningFile(path);
     return true;
 }
 

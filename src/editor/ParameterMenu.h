@@ -12,6 +12,10 @@ public:
                   int tag);
 
     kit::MouseResponse onMouseDown(kit::Point where, unsigned buttons) override;
+    // The entry the synth plays for the value, which for a value between
+    // two entries (host automation, a swept controller) is the one its
+    // display names, not the nearest.
+    void setFromParameter(float value) override;
 
 private:
     LearnClick learnClick;

@@ -268,10 +268,25 @@ void BandLimitedOscillator::set(int selector, float value)
     }
 }
 
-void BandLimitedOscillator::updateCoefficients(int32_t index)
+// The table's whole cent times the exact ratio of the fraction; the table's
+// value itself when there is none.
+float BandLimitedOscillator::frequencyOf(int32_t index, float fraction)
+{
+    const float f = pitchTable[index];
+    if (fraction == 0.0f)
+        return f;
+    if (fraction != ratioFraction) {
+        ratioFraction = fraction;
+        fractionRatio = std::exp2(double(fraction) / 1200.0);
+    }
+    return float(double(f) * fractionRatio);
+}
+
+void BandLimitedOscillator::updateCoefficients(int32_t index, float fraction)
 {
     cachedIndex = index;
-    float f = pitchTable[index];
+    cachedFraction = fraction;
+    float f = frequencyOf(index, fraction);
     float h = std::floor(kHarmonicLimit * sampleRate / f);
     aboveLimit = h < 1.0f;
     if (aboveLimit) {
@@ -290,15 +305,35 @@ void BandLimitedOscillator::updateCoefficients(int32_t index)
 static_assert(BandLimitedOscillator::kChunk % kWide == 0);
 
 // Coefficients of every sample of the chunk. They depend on the rounded cent
-// alone, so computing them for each sample equals recomputing them on every
-// index change; a chunk that stays on the cached index skips the work.
-[[gnu::always_inline]] inline void BandLimitedOscillator::prepareChunk(const float* pitch, int n, float* increment, float* order,
-                                                                          float* scale, int32_t* above)
+// (and a retuned note's fraction) alone, so computing them for each sample
+// equals recomputing them on every change; a chunk that stays on the cached
+// ones skips the work. Without a fraction (Tuned false) this is the plain
+// one-cent table, every operation as it always was.
+template <bool Tuned>
+[[gnu::always_inline]] inline void BandLimitedOscillator::prepareChunk(const float* pitch, const float* fractionIn, int n,
+                                                                          float* increment, float* order, float* scale,
+                                                                          int32_t* above)
 {
     const int padded = (n + kWide - 1) / kWide * kWide;
     alignas(32) float cents[kChunk];
+    alignas(32) float fraction[Tuned ? kChunk : 1];
     for (int i = 0; i < n; ++i)
         cents[i] = pitch[i] + transpose + fineTune;
+    // The whole cent is rounded from the pitch less its fraction, so a
+    // retuned note (and its vibrato, bend and glide) moves on a grid of whole
+    // cents shifted by the fraction.
+    bool fractionChanged = false;
+    if constexpr (Tuned) {
+        for (int i = 0; i < n; ++i) {
+            fraction[i] = fractionIn[i];
+            cents[i] = cents[i] - fraction[i];
+            fractionChanged |= fraction[i] != cachedFraction;
+        }
+        for (int i = n; i < padded; ++i)
+            fraction[i] = fraction[n - 1];
+    } else {
+        (void)fractionIn;
+    }
     for (int i = n; i < padded; ++i)
         cents[i] = cents[n - 1];
 
@@ -314,7 +349,7 @@ static_assert(BandLimitedOscillator::kChunk % kWide == 0);
     Ints8 differs = {};
     for (int i = 0; i < padded; i += kWide)
         differs |= load<Ints8>(index + i) != cachedIndex;
-    bool changed = false;
+    bool changed = fractionChanged;
     for (int l = 0; l < kWide; ++l)
         changed |= differs[l] != 0;
 
@@ -332,8 +367,12 @@ static_assert(BandLimitedOscillator::kChunk % kWide == 0);
     const float limit = kHarmonicLimit * rate;
     for (int i = 0; i < padded; i += kWide) {
         Floats8 f;
-        for (int l = 0; l < kWide; ++l)
-            f[l] = pitchTable[index[i + l]];
+        for (int l = 0; l < kWide; ++l) {
+            if constexpr (Tuned)
+                f[l] = frequencyOf(index[i + l], fraction[i + l]);
+            else
+                f[l] = pitchTable[index[i + l]];
+        }
         Floats8 h = floorPositive(limit / f);
         const Ints8 beyond = h < 1.0f;
         f = beyond ? limit : f;
@@ -346,7 +385,10 @@ static_assert(BandLimitedOscillator::kChunk % kWide == 0);
         store(above + i, beyond & 1);
     }
     // The fields describe the last sample's index, as if updated sample by sample.
-    updateCoefficients(index[n - 1]);
+    if constexpr (Tuned)
+        updateCoefficients(index[n - 1], fraction[n - 1]);
+    else
+        updateCoefficients(index[n - 1], 0.0f);
 }
 
 // The block as a software pipeline over steps of kStep samples: each step
@@ -355,9 +397,9 @@ static_assert(BandLimitedOscillator::kChunk % kWide == 0);
 // independent, so the core overlaps the two serial chains with the kernels'
 // long latency instead of waiting out each pass in turn; every sample still
 // sees the same operations in the same order.
-template <bool Pulse, bool Avx2>
-[[gnu::always_inline]] inline void BandLimitedOscillator::render(const float* pitch, const float* pulseOffset, float* out,
-                                                                 int n)
+template <bool Pulse, bool Avx2, bool Tuned>
+[[gnu::always_inline]] inline void BandLimitedOscillator::render(const float* pitch, const float* pulseOffset,
+                                                                 const float* fraction, float* out, int n)
 {
     constexpr int kLag = 3;
     static_assert(kLag * kStep <= kChunk, "the ring holds one chunk behind the phase stage");
@@ -378,7 +420,8 @@ template <bool Pulse, bool Avx2>
         const int at = first & (Ring::kSize - 1);
         if ((first & (kChunk - 1)) == 0) {
             const int length = std::min(kChunk, n - first);
-            prepareChunk(pitch + first, length, r.increment + at, r.order + at, r.scale + at, r.above + at);
+            prepareChunk<Tuned>(pitch + first, Tuned ? fraction + first : nullptr, length, r.increment + at,
+                                r.order + at, r.scale + at, r.above + at);
             if constexpr (Pulse) {
                 for (int i = 0; i < length; ++i)
                     r.width[at + i] =
@@ -475,7 +518,7 @@ template <bool Pulse, bool Avx2>
 
 template <bool Avx2>
 [[gnu::always_inline]] inline void BandLimitedOscillator::processWith(const float* const* inputs, float* const* outputs,
-                                                                      int n)
+                                                                      int n, const float* fraction)
 {
     float* out = outputs[0];
     const int32_t shape = waveform;
@@ -485,30 +528,48 @@ template <bool Avx2>
     }
     if (phase > kPi)
         phase = phase - kTwoPi;
-    if (shape == kSaw)
-        render<false, Avx2>(inputs[0], inputs[1], out, n);
-    else
-        render<true, Avx2>(inputs[0], inputs[1], out, n);
+    // Back on whole cents after a retuned note: the cached coefficients
+    // belong to its fraction, so the next chunk recomputes them.
+    if (fraction == nullptr && cachedFraction != 0.0f) {
+        cachedIndex = -1;
+        cachedFraction = 0.0f;
+    }
+    if (fraction != nullptr) {
+        if (shape == kSaw)
+            render<false, Avx2, true>(inputs[0], inputs[1], fraction, out, n);
+        else
+            render<true, Avx2, true>(inputs[0], inputs[1], fraction, out, n);
+    } else if (shape == kSaw) {
+        render<false, Avx2, false>(inputs[0], inputs[1], nullptr, out, n);
+    } else {
+        render<true, Avx2, false>(inputs[0], inputs[1], nullptr, out, n);
+    }
 }
 
 // Flattened, so the kernels for AVX2 (and the vector passes around them, eight
 // lanes wide) inline into the pipeline compiled for AVX2.
 __attribute__((target("avx2"), flatten)) void BandLimitedOscillator::processAvx2(const float* const* inputs,
-                                                                                  float* const* outputs, int n)
+                                                                                  float* const* outputs, int n,
+                                                                                  const float* fraction)
 {
-    processWith<true>(inputs, outputs, n);
+    processWith<true>(inputs, outputs, n, fraction);
 }
 
 __attribute__((flatten)) void BandLimitedOscillator::processGeneric(const float* const* inputs, float* const* outputs,
-                                                                    int n)
+                                                                    int n, const float* fraction)
 {
-    processWith<false>(inputs, outputs, n);
+    processWith<false>(inputs, outputs, n, fraction);
 }
 
 void BandLimitedOscillator::process(const float* const* inputs, float* const* outputs, int n)
 {
+    process(inputs, outputs, n, nullptr);
+}
+
+void BandLimitedOscillator::process(const float* const* inputs, float* const* outputs, int n, const float* fraction)
+{
     if (useAvx2)
-        processAvx2(inputs, outputs, n);
+        processAvx2(inputs, outputs, n, fraction);
     else
-        processGeneric(inputs, outputs, n);
+        processGeneric(inputs, outputs, n, fraction);
 }

@@ -9,13 +9,18 @@
 /// pulse is the difference of two such trains a pulse width apart. Pitch comes
 /// in per sample, in cents, and is looked up in a one-cent table; period and
 /// harmonic count are recomputed only when the rounded cent index changes.
+/// A retuned note's pitch lies off the whole cents: its fraction of a cent
+/// comes in beside the pitch, and the oscillator plays the table's whole cent
+/// times the fraction's exact ratio. A fraction of zero leaves the table's
+/// frequency exactly as it is.
 ///
 /// Blocks run as a pipeline over groups of four samples: the serial phase
 /// advance, the group's kernels (in double precision, four side by side) and
 /// the serial leaky integrator a few groups behind, overlapping one another;
 /// the per-sample coefficients are computed a chunk of kChunk samples at a time.
 ///
-/// inputs: {pitch in cents, pulse-width offset}; outputs: {audio} (overwritten).
+/// inputs: {pitch in cents, pulse-width offset}; outputs: {audio}
+/// (overwritten); optionally the note's fraction of a cent per sample.
 class BandLimitedOscillator {
 public:
     enum Selector { kWaveform = 0, kTranspose = 1, kFineTune = 2, kPulseWidth = 3 };
@@ -30,6 +35,8 @@ public:
     /// transpose in semitones; fine tune in cents; pulse width 0..1.
     void set(int selector, float value);
     void process(const float* const* inputs, float* const* outputs, int n);
+    // A null fraction, or one of zero throughout, plays the whole cents.
+    void process(const float* const* inputs, float* const* outputs, int n, const float* fraction);
 
     /// The AVX2 kernels are used where the processor has them. Tests turn
     /// them off to run the path every other x86-64 processor takes; not for
@@ -43,14 +50,17 @@ public:
 
 private:
     static const float* sharedPitchTable();
-    void processAvx2(const float* const* inputs, float* const* outputs, int n);
-    void processGeneric(const float* const* inputs, float* const* outputs, int n);
+    void processAvx2(const float* const* inputs, float* const* outputs, int n, const float* fraction);
+    void processGeneric(const float* const* inputs, float* const* outputs, int n, const float* fraction);
     template <bool Avx2>
-    void processWith(const float* const* inputs, float* const* outputs, int n);
-    template <bool Pulse, bool Avx2>
-    void render(const float* pitch, const float* pulseOffset, float* out, int n);
-    void prepareChunk(const float* pitch, int n, float* increment, float* order, float* scale, int32_t* above);
-    void updateCoefficients(int32_t index);
+    void processWith(const float* const* inputs, float* const* outputs, int n, const float* fraction);
+    template <bool Pulse, bool Avx2, bool Tuned>
+    void render(const float* pitch, const float* pulseOffset, const float* fraction, float* out, int n);
+    template <bool Tuned>
+    void prepareChunk(const float* pitch, const float* fraction, int n, float* increment, float* order, float* scale,
+                      int32_t* above);
+    void updateCoefficients(int32_t index, float fraction);
+    float frequencyOf(int32_t index, float fraction);
 
     float sampleRate = 44100.0f;
     float pulseWidth = 0.5f;
@@ -68,6 +78,10 @@ private:
     float pulseIntegrator = 0.0f;
     int32_t waveform = kPulse;
     int32_t cachedIndex = -1;
+    float cachedFraction = 0.0f;
+    // The ratio of the fraction last asked for: a note keeps its fraction.
+    float ratioFraction = 0.0f;
+    double fractionRatio = 1.0;
 
     // Above 0.48 of the sample rate no harmonic fits. The oscillator then holds
     // a single harmonic at that limit and fades its output out; coming back

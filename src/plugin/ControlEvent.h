@@ -10,6 +10,8 @@ struct ControlEvent {
     float value1 = 0.0f;          // note: pitch in cents; controller: number; bend: -1..+1
     float value2 = 0.0f;          // note: velocity 0..1; controller: value 0..1
     float value3 = 0.0f;          // note: gate level to set
+    std::int32_t key = 0;         // note: the key whose pitch value1 is
+    std::int32_t channel = 0;     // note: its MIDI channel, 0..15
 };
 
 // All notes off or all sound off: the voice stops at once, when the block's

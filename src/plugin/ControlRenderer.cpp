@@ -8,6 +8,7 @@ void ControlRenderer::renderControls(const ControlEventList& events, std::size_t
                                      int offsetBase)
 {
     int start = 0;
+    fractionRendered = false;
     for (std::size_t i = first; i < last; ++i) {
         const ControlEvent& event = events[i];
         // Offsets are relative to the host block; this call may cover only a
@@ -56,6 +57,7 @@ void ControlRenderer::fillControls(int start, int end, const ControlBuffers& buf
     const float input = modWheelTarget * smoothingInputGain;
     const float bend = bendValue;
     const float pitch = pitchTarget;
+    const float fraction = pitch - std::nearbyint(pitch);
     const float velocity = latchedVelocity;
     const float curve = latchedVelocityFactor;
     const float gate = gateLevel;
@@ -80,6 +82,9 @@ void ControlRenderer::fillControls(int start, int end, const ControlBuffers& buf
     else
         fill([=](float w) { return w * smoothingCoefficient + input; });
     modWheelState = wheel;
+    if (buffers.pitchFraction != nullptr)
+        std::fill(buffers.pitchFraction + start, buffers.pitchFraction + end, fraction);
+    fractionRendered |= fraction != 0.0f;
 }
 
 float ControlRenderer::velocityFactor(const VelocitySettings& settings) const
@@ -102,6 +107,8 @@ void ControlRenderer::applyControlEvent(const ControlEvent& event)
             return;
         }
         pitchTarget = event.value1;
+        noteKey = event.key;
+        noteChannel = event.channel;
         eventVelocity = event.value2;
         gateLevel = event.value3;
         return;

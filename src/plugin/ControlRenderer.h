@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-// The six per-sample control signals the engine modules read.
+// The per-sample control signals the engine modules read.
 struct ControlBuffers {
     float* notePitch = nullptr;
     float* gate = nullptr;
@@ -12,6 +12,10 @@ struct ControlBuffers {
     float* velocityCurve = nullptr;
     float* modWheel = nullptr;
     float* pitchBend = nullptr;
+    // The sounding note's pitch less its nearest whole cent: zero in equal
+    // temperament, the oscillators' fraction of a cent under a tuning.
+    // Optional: a renderer without oscillators leaves it null.
+    float* pitchFraction = nullptr;
 };
 
 // What the renderer reads from the current parameter values.
@@ -37,6 +41,9 @@ public:
                         const ControlBuffers& buffers, const VelocitySettings& settings, int offsetBase = 0);
 
     float pitchTarget = 5200.0f;
+    // The key and channel pitchTarget belongs to (a tuning may move it).
+    std::int32_t noteKey = 0;
+    std::int32_t noteChannel = 0;
     float gateLevel = 0.0f;
     float previousGateLevel = 0.0f;
     float eventVelocity = 0.0f;
@@ -50,8 +57,12 @@ public:
     std::int32_t idleCounting = 0;
 
     bool isIdle() const { return idleCounter > idleThreshold; }
+    // Whether the last renderControls wrote a fraction other than zero: in
+    // equal temperament never, and the oscillators then need not read it.
+    bool renderedFraction() const { return fractionRendered; }
 
 private:
+    bool fractionRendered = false;
     void fillControls(int start, int end, const ControlBuffers& buffers, const VelocitySettings& settings);
     void applyControlEvent(const ControlEvent& event);
     float velocityFactor(const VelocitySettings& settings) const;

@@ -42,6 +42,20 @@ public:
     virtual void exportMidiLearn(const std::string& path) = 0;
     virtual void importMidiLearn(const std::string& path) = 0;
 
+    // Tunings: the name shown ("12-TET", a scale's description, "MTS-ESP:"
+    // and the master's scale), what is chosen, a Scala scale (.scl) or
+    // keyboard map (.kbm) file, equal temperament, following an MTS-ESP
+    // master (whileHeld: sounding notes follow its changes too). A file is
+    // taken whole or not at all: the answer is empty when it was taken, else
+    // why not (the line and the fault); an empty path (a cancelled dialog)
+    // touches nothing.
+    enum class TuningChoice { kEqual, kScala, kMtsEsp, kMtsEspWhileHeld };
+    virtual std::string tuningName() = 0;
+    virtual TuningChoice tuningChoice() = 0;
+    virtual std::string loadTuningFile(const std::string& path) = 0;
+    virtual void resetTuning() = 0;
+    virtual void followMtsEsp(bool whileHeld) = 0;
+
     // The remembered folders and the key of the per-user settings.
     virtual const SettingsStore& settingsStore() const = 0;
 

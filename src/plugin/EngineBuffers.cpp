@@ -38,6 +38,7 @@ void EngineBuffers::assignPointers()
     control.velocityCurve = take();
     control.modWheel = take();
     control.pitchBend = take();
+    control.pitchFraction = take();
     glidePitch = take();
     oscLfoOut = take();
     dcfLfoOut = take();

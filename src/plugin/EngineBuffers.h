@@ -4,12 +4,12 @@
 
 #include <memory>
 
-// The 24 block buffers of the voice: six control buffers written by the block
+// The 25 block buffers of the voice: seven control buffers written by the block
 // driver and eighteen written by the engine modules, each engineBlockSize
 // floats long.
 class EngineBuffers {
 public:
-    static constexpr int controlBufferCount = 6;
+    static constexpr int controlBufferCount = 7;
     static constexpr int moduleBufferCount = 18;
 
     // Replaces every buffer with one of `size` floats. On a failed allocation

@@ -14,6 +14,7 @@ void Voice::wireBuffers(const EngineBuffers& b)
         pwmDepthWiring[i] = {{b.oscLfoOut}, {b.pwm[i]}};
         oscillatorWiring[i] = {{b.oscPitch[i], b.pwm[i]}, {b.oscOut[i]}};
     }
+    pitchFraction = b.control.pitchFraction;
     noiseWiring = {{}, {b.noiseOut}};
     mixerWiring = {{b.oscOut[0], b.oscOut[1], b.oscOut[2], b.noiseOut}, {b.mixOut}};
     ampEnvelopeWiring = {{b.control.gate}, {b.ampEnvOut}};
@@ -81,7 +82,8 @@ void Voice::render(const Sources& sources, float* left, float* right, int n, Int
     }
     for (int i = 0; i < 3; ++i)
         if (sources.oscillatorOn[i])
-            oscillator[i].process(oscillatorWiring[i].inputs, oscillatorWiring[i].outputs, n);
+            oscillator[i].process(oscillatorWiring[i].inputs, oscillatorWiring[i].outputs, n,
+                                  sources.retuned ? pitchFraction : nullptr);
     if (sources.noiseOn)
         noise.process(noiseWiring.inputs, noiseWiring.outputs, n);
     mixer.process(mixerWiring.inputs, mixerWiring.outputs, n);

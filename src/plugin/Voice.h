@@ -23,6 +23,8 @@ public:
     struct Sources {
         bool oscillatorOn[3] = {};
         bool noiseOn = false;
+        // The note lies off the whole cents (a tuning): the oscillators read its fraction.
+        bool retuned = false;
     };
 
     // Points every module's inputs and outputs at the buffers; again after
@@ -75,6 +77,7 @@ private:
     Wiring<4, 1> pitchModWiring[3];
     Wiring<1, 1> pwmDepthWiring[3];
     Wiring<2, 1> oscillatorWiring[3];
+    const float* pitchFraction = nullptr;
     Wiring<0, 1> noiseWiring;
     Wiring<4, 1> mixerWiring;
     Wiring<1, 1> ampEnvelopeWiring;

@@ -299,6 +299,7 @@ void kestu::resetVoice()
 {
     noteStack.clear();
     controls.pitchTarget = 0.0f;
+    controls.noteKey = 0;
     controls.idleCounter = idleStartValue();
     controls.idleCounting = 0;
     controls.gateLevel = 0.0f;

@@ -12,6 +12,7 @@
 #include "plugin/Voice.h"
 #include "programs/ProgramBank.h"
 #include "settings/SettingsStore.h"
+#include "tuning/Tuning.h"
 #include "vst/AudioEffectX.h"
 
 #include <atomic>
@@ -125,6 +126,11 @@ public:
     // cancelled dialog) touches no file.
     void exportMidiLearn(const std::string& path) override;
     void importMidiLearn(const std::string& path) override;
+    std::string tuningName() override { return tuning.name(); }
+    TuningChoice tuningChoice() override;
+    std::string loadTuningFile(const std::string& path) override;
+    void resetTuning() override { tuning.reset(); }
+    void followMtsEsp(bool whileHeld) override { tuning.followMts(whileHeld); }
     bool hostCanResize() override { return canHostDo("sizeWindow"); }
     bool resizeWindow(int width, int height) override { return sizeWindow(width, height); }
 
@@ -231,6 +237,10 @@ protected:
     float engineSampleRate = 44100.0f;
     float inverseSampleRate = 1.0f / 44100.0f;
     int engineBlockSize = initialBlockSize;
+
+    // Which pitch each key plays; note-on asks it.
+    Tuning tuning;
+    float tunedPitch(int key, int channel) const;
 
     ControlRenderer controls;
     ControlEventList controlEvents;

@@ -31,11 +31,24 @@ float bendValueOf(int lsb, int msb)
 
 } // namespace
 
+// The key's pitch under the tuning. Key 0 keeps 0.0, the pitch that only
+// closes the gate; any other key that the tuning puts at exactly 0 cents
+// plays a hair above it, so it still sounds (the oscillator holds its
+// table's lowest cent either way).
+float kestu::tunedPitch(int key, int channel) const
+{
+    if (key == 0)
+        return 0.0f;
+    const float pitch = tuning.pitchOf(key, channel);
+    return pitch == 0.0f ? 0.001f : pitch;
+}
+
 VstInt32 kestu::processEvents(VstEvents* events)
 {
     // What the other threads handed over comes before this block's MIDI.
     engineThread.store(std::this_thread::get_id(), std::memory_order_release);
     drainInbox();
+    tuning.beginBlock();
     if (ignoreEvents || events == nullptr)
         return 1;
 
@@ -54,20 +67,26 @@ VstInt32 kestu::processEvents(VstEvents* events)
         if (status < 0x80)
             continue;
         const int kind = status & 0xF0;
+        const int channel = status & 0x0F;
         const int n = midi->midiData[1] & 0x7F;
         const int v = midi->midiData[2] & 0x7F;
 
         ControlEvent control;
         control.deltaFrames = offset;
         control.status = kind;
+        control.channel = channel;
 
         switch (kind) {
         case 0x90:
             if (v > 0) {
+                // A key the tuning leaves out plays nothing, and is not held.
+                if (!tuning.plays(n, channel))
+                    break;
                 noteStack.push(n);
                 controls.idleCounter = 0;
                 controls.idleCounting = 0;
-                control.value1 = static_cast<float>(n * 100);
+                control.key = n;
+                control.value1 = tunedPitch(n, channel);
                 control.value2 = midiValue(v);
                 control.value3 = 2.0f;
                 controlEvents.append(control);
@@ -75,19 +94,23 @@ VstInt32 kestu::processEvents(VstEvents* events)
             }
             [[fallthrough]];
         case 0x80: {
+            // The release of a key that never sounded changes nothing.
+            if (!noteStack.isHeld(n) && !tuning.plays(n, channel))
+                break;
             const float marker = n == noteStack.top ? 2.0f : 1.0f;
             control.value2 = controls.latchedVelocity;
             noteStack.remove(n);
             controls.idleCounter = 0;
             if (noteStack.top != 0) {
-                control.value1 = static_cast<float>(noteStack.top * 100);
+                control.key = noteStack.top;
                 control.value3 = marker;
                 controls.idleCounting = 0;
             } else {
-                control.value1 = static_cast<float>(noteStack.lastReleased * 100);
+                control.key = noteStack.lastReleased;
                 control.value3 = 0.0f;
                 controls.idleCounting = 1;
             }
+            control.value1 = tunedPitch(control.key, channel);
             controlEvents.append(control);
             break;
         }

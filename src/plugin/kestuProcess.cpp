@@ -44,6 +44,11 @@ void kestu::render(float** outputs, int n, Voice::Into into)
     // A host's sets after its chunk come before it plays (ChunkEcho).
     chunkEcho.disarm();
     drainInbox();
+    tuning.beginBlock();
+    // A master's change reaches the sounding note at the block's start when
+    // the user chose to follow it while notes are held.
+    if (tuning.followsWhileHeld() && controls.noteKey != 0)
+        controls.pitchTarget = tunedPitch(controls.noteKey, controls.noteChannel);
     if (!buffers.ready()) {
         if (into == Voice::Into::kReplace)
             clearOutputs(outputs, 0, n);
@@ -113,6 +118,7 @@ void kestu::processChunk(float** outputs, int offset, int n, std::size_t firstEv
     for (int i = 0; i < 3; ++i)
         sources.oscillatorOn[i] = engineParams.get(ofOscillator(kOsc1On, i)) == 1.0f;
     sources.noiseOn = engineParams.get(kNoiseOn) == 1.0f;
+    sources.retuned = controls.renderedFraction();
     float* left = outputs != nullptr && outputs[0] != nullptr ? outputs[0] + offset : nullptr;
     float* right = outputs != nullptr && outputs[1] != nullptr ? outputs[1] + offset : nullptr;
     voice.render(sources, left, right, n, into);
@@ -126,8 +132,10 @@ void kestu::endProgramFade()
     voice.cancelFadeOut();
     applyProgramValues(fadingToValues);
     if (noteDuringFade.value1 != 0.0f && noteDuringFade.value3 > 0.0f) {
-        noteStack.push(static_cast<int>(noteDuringFade.value1 / 100.0f));
+        noteStack.push(noteDuringFade.key);
         controls.pitchTarget = noteDuringFade.value1;
+        controls.noteKey = noteDuringFade.key;
+        controls.noteChannel = noteDuringFade.channel;
         controls.eventVelocity = noteDuringFade.value2;
         controls.gateLevel = 2.0f;
         controls.idleCounter = 0;

@@ -206,7 +206,7 @@ VstInt32 kestu::getChunk(void** data, bool isPreset)
             snapshot[i].assign(programs[i]);
         const VstInt32 current = currentProgram();
         chunkImage = isPreset ? statechunk::writeProgram(snapshot[current], uniqueId)
-                              : statechunk::writeState(snapshot, current, uniqueId);
+                              : statechunk::writeState(snapshot, current, uniqueId, tuning.state());
     }
     *data = chunkImage.data();
     return static_cast<VstInt32>(chunkImage.size());
@@ -238,8 +238,14 @@ VstInt32 kestu::setChunk(void* data, VstInt32 byteSize, bool isPreset)
     } else {
         ProgramBank read;
         int current = 0;
-        if (!statechunk::readState(data, size, uniqueId, read, current))
+        TuningState readTuning;
+        ReadError refused;
+        // The session's tuning comes with it (equal temperament for a chunk
+        // from before tunings); one the tuning refuses refuses the chunk.
+        if (!statechunk::readState(data, size, uniqueId, read, current, readTuning) ||
+            !Tuning::check(readTuning, refused))
             return 0;
+        tuning.restore(readTuning, refused);
         const OwnedState owned(ownership);
         for (int i = 0; i < programCount; ++i)
             programs[i].assign(read[i]);

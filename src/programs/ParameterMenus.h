@@ -51,6 +51,11 @@ inline constexpr MenuEntries lfoWaveform = entriesOf(lfoWaveformOffered, lfoWave
 inline constexpr MenuEntries filterType = entriesOf(filterTypeOffered, filterTypeShown);
 inline constexpr MenuEntries velocityCurve = entriesOf(velocityCurveOffered, MenuFallback::nearest);
 
+// The entries of a row that is no menu: none. Rows point here rather than
+// hold null, so the table's checks read a count, never compare an address
+// with null (GCC's null sanitizer makes that no constant expression).
+inline constexpr MenuEntries none{};
+
 } // namespace menus
 
 } // namespace parameters

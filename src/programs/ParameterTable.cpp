@@ -104,7 +104,7 @@ constexpr bool sameText(const char* a, const char* b)
 static_assert([] {
     for (const ParameterInfo& info : table)
         if ((info.kind == K::toggle) != (info.switchRule != S::none) ||
-            (info.kind == K::choice) != (info.menu != nullptr))
+            (info.kind == K::choice) != (info.menu->count > 0))
             return false;
     return true;
 }());

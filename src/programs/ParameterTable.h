@@ -62,8 +62,8 @@ struct ParameterInfo {
     SwitchRule switchRule = SwitchRule::none;
     // The program keeps the switch as 0 or 1 rather than the value sent.
     bool keptAsSwitch = false;
-    // A menu's entries; nullptr for anything but a menu.
-    const parameters::MenuEntries* menu = nullptr;
+    // A menu's entries; none (no entries) for anything but a menu.
+    const parameters::MenuEntries* menu = &parameters::menus::none;
 };
 
 namespace parameters {

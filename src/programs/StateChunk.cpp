@@ -38,11 +38,12 @@ bool fromImage(ProgramFile& image, ProgramRecord& record)
     return true;
 }
 
-std::vector<unsigned char> wrap(std::int32_t kind, std::int32_t currentProgram, const std::vector<unsigned char>& image)
+std::vector<unsigned char> wrap(std::int32_t kind, std::int32_t currentProgram, const std::vector<unsigned char>& image,
+                                std::int32_t version = plainVersion)
 {
     chunk::Writer writer(headerSize + image.size());
     writer.integer(0, magic);
-    writer.integer(4, currentVersion);
+    writer.integer(4, version);
     writer.integer(8, kind);
     writer.integer(12, currentProgram);
     writer.integer(16, static_cast<std::int32_t>(image.size()));
@@ -53,7 +54,7 @@ std::vector<unsigned char> wrap(std::int32_t kind, std::int32_t currentProgram, 
 // The image inside a chunk of the given kind, or null when the header is not
 // one this version reads.
 const unsigned char* unwrap(const void* data, std::size_t size, std::int32_t kind, std::int32_t& currentProgram,
-                            std::size_t& imageSize)
+                            std::size_t& imageSize, std::int32_t* versionRead = nullptr)
 {
     if (data == nullptr)
         return nullptr;
@@ -69,17 +70,24 @@ const unsigned char* unwrap(const void* data, std::size_t size, std::int32_t kin
         return nullptr;
     currentProgram = reader.integer(12);
     imageSize = static_cast<std::size_t>(length);
+    if (versionRead != nullptr)
+        *versionRead = version;
     return bytes + headerSize;
 }
 
 } // namespace
 
-std::vector<unsigned char> writeState(const ProgramBank& bank, int currentProgram, std::int32_t fxID)
+std::vector<unsigned char> writeState(const ProgramBank& bank, int currentProgram, std::int32_t fxID,
+                                      const TuningState& tuning)
 {
     BankFile image(fxID, ProgramBank::size, parameters::count, "");
     for (int i = 0; i < ProgramBank::size; ++i)
         toImage(bank[i], image.program(i));
-    return wrap(stateKind, currentProgram, bankFormat.writeToMemory(image));
+    if (tuning.isEqual())
+        return wrap(stateKind, currentProgram, bankFormat.writeToMemory(image));
+    std::vector<unsigned char> chunk = wrap(stateKind, currentProgram, bankFormat.writeToMemory(image), tunedVersion);
+    tuningbytes::append(tuning, chunk);
+    return chunk;
 }
 
 std::vector<unsigned char> writeProgram(const ProgramRecord& program, std::int32_t fxID)
@@ -91,11 +99,26 @@ std::vector<unsigned char> writeProgram(const ProgramRecord& program, std::int32
 
 bool readState(const void* data, std::size_t size, std::int32_t fxID, ProgramBank& bank, int& currentProgram)
 {
+    TuningState unused;
+    return readState(data, size, fxID, bank, currentProgram, unused);
+}
+
+bool readState(const void* data, std::size_t size, std::int32_t fxID, ProgramBank& bank, int& currentProgram,
+               TuningState& tuning)
+{
     std::int32_t current = 0;
     std::size_t imageSize = 0;
-    const unsigned char* image = unwrap(data, size, stateKind, current, imageSize);
+    std::int32_t version = 0;
+    const unsigned char* image = unwrap(data, size, stateKind, current, imageSize, &version);
     if (image == nullptr || !ProgramBank::contains(current))
         return false;
+    // Version 1 ignores what follows its image; version 2 keeps its tuning there.
+    TuningState readTuning;
+    if (version >= tunedVersion) {
+        const std::size_t tail = size - headerSize - imageSize;
+        if (!tuningbytes::read(image + imageSize, tail, readTuning) || readTuning.isEqual())
+            return false;
+    }
     BankFile file(fxID, ProgramBank::size, parameters::count, "");
     if (!bankFormat.readFromMemory(file, image, imageSize))
         return false;
@@ -107,6 +130,7 @@ bool readState(const void* data, std::size_t size, std::int32_t fxID, ProgramBan
             return false;
     bank = read;
     currentProgram = current;
+    tuning = readTuning;
     return true;
 }
 
@@ -123,6 +147,21 @@ bool readProgram(const void* data, std::size_t size, std::int32_t fxID, ProgramR
         return false;
     program = read;
     return true;
+}
+
+std::vector<unsigned char> withTuning(const std::vector<unsigned char>& chunk, const TuningState& tuning)
+{
+    std::int32_t current = 0;
+    std::size_t imageSize = 0;
+    const unsigned char* image = unwrap(chunk.data(), chunk.size(), stateKind, current, imageSize);
+    if (image == nullptr)
+        return {};
+    const std::vector<unsigned char> imageBytes(image, image + imageSize);
+    if (tuning.isEqual())
+        return wrap(stateKind, current, imageBytes);
+    std::vector<unsigned char> tuned = wrap(stateKind, current, imageBytes, tunedVersion);
+    tuningbytes::append(tuning, tuned);
+    return tuned;
 }
 
 } // namespace statechunk

@@ -8,6 +8,7 @@ namespace {
 
 constexpr const char* programPathName = "programpath";
 constexpr const char* midiLearnPathName = "midilearnpath";
+constexpr const char* tuningPathName = "tuningpath";
 
 } // namespace
 
@@ -44,14 +45,18 @@ void SettingsStore::loadSettings()
 {
     readRegistryString(registryKey, programPathName, programPath);
     readRegistryString(registryKey, midiLearnPathName, midiLearnPath);
+    readRegistryString(registryKey, tuningPathName, tuningPath);
     if (programPath.empty())
         programPath = modulePath;
     if (midiLearnPath.empty())
         midiLearnPath = modulePath;
+    if (tuningPath.empty())
+        tuningPath = modulePath;
 }
 
 void SettingsStore::saveSettings() const
 {
     writeRegistryString(registryKey, programPathName, programPath);
     writeRegistryString(registryKey, midiLearnPathName, midiLearnPath);
+    writeRegistryString(registryKey, tuningPathName, tuningPath);
 }

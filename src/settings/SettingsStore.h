@@ -19,6 +19,7 @@ public:
 
     std::string programPath;
     std::string midiLearnPath;
+    std::string tuningPath;
     std::string registryKey;
     // The plug-in library's own file: where the dialogs start when nothing
     // has been remembered yet.

@@ -225,14 +225,18 @@ TEST_F(EditorControlsTest, ASemitoneFieldShowsTheNearestWholeStepOfItsValue)
     EXPECT_EQ(control<SemitoneField>(parameters::kOsc3Transpose).displayText(), "1");
 }
 
-TEST_F(EditorControlsTest, AParameterMenuTakesTheNearestEntryOfTheValueItIsSent)
+// A value between two entries (host automation, a swept controller) shows
+// the entry the synth plays for it: any waveform value but 0 plays the
+// pulse, an LFO value that is no entry plays the last one, while the
+// velocity curve takes the nearest entry.
+TEST_F(EditorControlsTest, AParameterMenuShowsTheEntryTheSynthPlaysForTheValueItIsSent)
 {
     struct Sent {
         int tag;
         float value;
         int entry;
     };
-    const Sent cases[] = {{parameters::kOsc1Waveform, 0.015f, 1}, {parameters::kOsc1Waveform, 0.004f, 0}, {parameters::kOsc1Waveform, 0.7f, 1},  {parameters::kOscLfoWaveform, 0.045f, 4}, {parameters::kOscLfoWaveform, 0.0149f, 1},
+    const Sent cases[] = {{parameters::kOsc1Waveform, 0.015f, 1}, {parameters::kOsc1Waveform, 0.004f, 1}, {parameters::kOsc1Waveform, 0.7f, 1},  {parameters::kOscLfoWaveform, 0.045f, 4}, {parameters::kOscLfoWaveform, 0.0149f, 4}, {parameters::kOscLfoWaveform, 0.0f, 0},
                           {parameters::kOscLfoWaveform, 0.02f, 2}, {parameters::kVelocityCurve, 0.025f, 2}, {parameters::kVelocityCurve, 0.0f, 0}, {parameters::kDcfLfoWaveform, 1.0f, 4}};
     for (const Sent& sent : cases) {
         SCOPED_TRACE(testing::Message() << "tag " << sent.tag << " value " << sent.value);

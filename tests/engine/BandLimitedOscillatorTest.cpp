@@ -300,3 +300,80 @@ TEST(BandLimitedOscillator, PhaseStaysWithinHalfTurnEvenFarAboveTheLimit)
         }
     }
 }
+
+namespace {
+
+std::vector<float> renderWithFraction(BandLimitedOscillator& osc, const std::vector<float>& pitch,
+                                      const std::vector<float>& fraction)
+{
+    std::vector<float> out(pitch.size());
+    const std::vector<float> pwm(pitch.size(), 0.0f);
+    for (std::size_t start = 0; start < pitch.size(); start += kBlock) {
+        const int n = int(std::min<std::size_t>(kBlock, pitch.size() - start));
+        const float* in[] = {pitch.data() + start, pwm.data() + start};
+        float* outs[] = {out.data() + start};
+        osc.process(in, outs, n, fraction.data() + start);
+    }
+    return out;
+}
+
+} // namespace
+
+// A retuned note's fraction of a cent is played exactly, not rounded onto the
+// whole cents; with vibrato-like wobble the pitch moves on whole cents
+// shifted by the fraction.
+TEST(BandLimitedOscillator, PlaysTheFractionOfACentExactly)
+{
+    constexpr std::size_t kLength = kSettle + (std::size_t(1) << 17);
+    for (const float cents : {2400.37f, 6901.3f, 6899.5f, 8211.06f, 9600.25f}) {
+        SCOPED_TRACE(cents);
+        const float whole = std::nearbyint(cents);
+        auto osc = makeOscillator(kSaw);
+        const auto out = renderWithFraction(osc, std::vector<float>(kLength, cents),
+                                            std::vector<float>(kLength, cents - whole));
+        const double measured = analysis::preciseFrequency(out, kSettle, std::size_t(1) << 17, 44100.0);
+        EXPECT_NEAR(analysis::centsBetween(measured, tableHz(double(cents))), 0.0, 0.01);
+    }
+}
+
+// Equal temperament hands a fraction of zero: every sample is the one the
+// oscillator plays without a fraction, whatever the pitch does.
+TEST(BandLimitedOscillator, AZeroFractionPlaysBitForBitAsNone)
+{
+    constexpr std::size_t kLength = 20000;
+    std::vector<float> pitch(kLength);
+    for (std::size_t i = 0; i < kLength; ++i)
+        pitch[i] = 6000.0f + 350.0f * float(std::sin(double(i) * 0.001)) + float(i % 7) * 0.3f;
+    for (const float waveform : {kSaw, kPulse}) {
+        auto plain = makeOscillator(waveform);
+        auto zero = makeOscillator(waveform);
+        const auto expected = render(plain, pitch, std::vector<float>(kLength, 0.1f));
+        std::vector<float> out(kLength);
+        const std::vector<float> pwm(kLength, 0.1f);
+        const std::vector<float> fraction(kLength, 0.0f);
+        for (std::size_t start = 0; start < kLength; start += kBlock) {
+            const int n = int(std::min<std::size_t>(kBlock, kLength - start));
+            const float* in[] = {pitch.data() + start, pwm.data() + start};
+            float* outs[] = {out.data() + start};
+            zero.process(in, outs, n, fraction.data() + start);
+        }
+        EXPECT_EQ(out, expected);
+    }
+}
+
+// A new fraction on the same whole cent (the next note of a fine scale) is
+// taken at once, not held back by the cached whole cent.
+TEST(BandLimitedOscillator, AFractionChangeOnTheSameWholeCentRetunes)
+{
+    constexpr std::size_t kHalf = kSettle + (std::size_t(1) << 17);
+    std::vector<float> pitch(2 * kHalf, 6900.0f);
+    std::vector<float> fraction(2 * kHalf, 0.0f);
+    for (std::size_t i = kHalf; i < 2 * kHalf; ++i) {
+        pitch[i] = 6900.4f;
+        fraction[i] = 6900.4f - 6900.0f;
+    }
+    auto osc = makeOscillator(kSaw);
+    const auto out = renderWithFraction(osc, pitch, fraction);
+    const double second = analysis::preciseFrequency(out, kHalf + kSettle, std::size_t(1) << 17, 44100.0);
+    EXPECT_NEAR(analysis::centsBetween(second, tableHz(6900.4)), 0.0, 0.01);
+}

@@ -1,7 +1,10 @@
 #!/usr/bin/env python3
 """Measures a WAV rendered by a host against the notes it was asked to play.
 
-usage: check-render.py FILE.wav "KEY ON OFF VELOCITY, ..."   (times in seconds)
+usage: check-render.py FILE.wav "KEY ON OFF VELOCITY, ..." [STEPS]   (times in seconds)
+
+STEPS: equal steps to the octave from key 69 (default 12, A 440 Hz; any other
+count is a Scala scale without a map, from the synth's own A, 439.96 Hz).
 
 Each note must sound on both channels, at the pitch of its key; the file must
 be silent before the first note and silent again once the last has released.
@@ -66,6 +69,8 @@ def period_hz(x, rate, lowest=25.0, highest=1000.0):
 
 def main():
     path, spec = sys.argv[1], sys.argv[2]
+    steps = int(sys.argv[3]) if len(sys.argv) > 3 else 12
+    reference = 440.0 if steps == 12 else 8.175 * 2 ** (6900 / 1200)
     notes = [tuple(float(v) for v in n.split()) for n in spec.split(",")]
     rate, data = read(path)
     length = len(data[0]) / rate
@@ -93,7 +98,7 @@ def main():
     for key, on, off, _velocity in notes:
         # Skip the attack; the key is held until `off`.
         levels = [db(rms(window(c, on + 0.02, off))) for c in range(len(data))]
-        expected = 440.0 * 2 ** ((key - 69) / 12) / 2 ** OCTAVES_BELOW_KEY
+        expected = reference * 2 ** ((key - 69) / steps) / 2 ** OCTAVES_BELOW_KEY
         measured = period_hz(window(0, on + 0.1, off - 0.05), rate)
         print(f"note {int(key)} {on:.2f}-{off:.2f} s: RMS " + " ".join(f"{v:.1f}" for v in levels)
               + f" dBFS, {measured:.2f} Hz (expected {expected:.2f} Hz)")

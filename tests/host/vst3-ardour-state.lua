@@ -1,6 +1,7 @@
 -- Run by vst3-ardour.sh under ardour7-lua, twice. KESTU_STEP=save builds a
 -- session with Kestu's VST 3 on a MIDI track, sets two parameters and saves
--- it; KESTU_STEP=load opens that session again and prints what came back.
+-- it; KESTU_STEP=load opens that session again and prints what came back;
+-- KESTU_STEP=resave opens it and saves it again, as a user reopening it does.
 -- Environment: KESTU_SESSION (the session folder), KESTU_STEP.
 
 local session_dir = os.getenv ("KESTU_SESSION")
@@ -33,6 +34,12 @@ if step == "save" then
 	ARDOUR.LuaAPI.usleep (500000)
 	Session:save_state ("", false, false, false, false, false)
 	print ("session saved")
+	close_session ()
+elseif step == "resave" then
+	if not load_session (session_dir, "state") then error ("could not load the session", 0) end
+	ARDOUR.LuaAPI.usleep (500000)
+	Session:save_state ("", false, false, false, false, false)
+	print ("session saved again")
 	close_session ()
 else
 	if not load_session (session_dir, "state") then error ("could not load the session", 0) end

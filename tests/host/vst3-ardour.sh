@@ -6,6 +6,12 @@
 #                                         and compared sample by sample
 #   vst3-ardour.sh state  BUNDLE          two settings saved with a session
 #                                         come back from the plug-in's chunk
+#   vst3-ardour.sh tuned  BUNDLE          a session whose state holds a tuning
+#                                         reopens and saves the very same state
+#   vst3-ardour.sh tuned-render BUNDLE Kestu.so
+#                                         sessions through both plug-ins, their
+#                                         states given a 19-tone scale, reopen
+#                                         and render alike, in that scale
 # Each run works in a scratch home of its own. Exit code 77: Ardour is not
 # installed, or a sanitizer runtime keeps it from running.
 set -eu
@@ -84,6 +90,57 @@ state)
     grep "^restored" "$scratch/load.log"
     grep -q "^restored 30 0.250000" "$scratch/load.log" && grep -q "^restored 1 0.800000" "$scratch/load.log" \
         || { echo "the settings did not come back" >&2; exit 1; } ;;
+tuned)
+    for attempt in 1 2 3; do
+        rm -rf "$scratch/session"
+        KESTU_STEP=save KESTU_SESSION="$scratch/session" "$luasession" "$here/vst3-ardour-state.lua" \
+            >"$scratch/save.log" 2>&1 </dev/null || true
+        grep -q "^session saved" "$scratch/save.log" && break
+        [ "$attempt" -lt 3 ] || { cat "$scratch/save.log"; echo "no session" >&2; exit 1; }
+    done
+    # The session as a user leaves it after choosing a scale: the plug-in's
+    # state in it carries the 19-tone scale (Ardour keeps VST 3 states as a
+    # preset file: header, component state, chunk list).
+    python3 "$here/vst3-retune-session.py" "$scratch/session/state.ardour" "$here/../tuning/files/edo19.scl" \
+        >"$scratch/tuned.state" || exit 1
+    for attempt in 1 2 3; do
+        KESTU_STEP=resave KESTU_SESSION="$scratch/session" "$luasession" "$here/vst3-ardour-state.lua" \
+            >"$scratch/resave.log" 2>&1 </dev/null || true
+        grep -q "^session saved again" "$scratch/resave.log" && break
+        [ "$attempt" -lt 3 ] || { cat "$scratch/resave.log"; echo "the session did not reopen" >&2; exit 1; }
+    done
+    python3 "$here/vst3-retune-session.py" --state "$scratch/session/state.ardour" >"$scratch/resaved.state" || exit 1
+    cmp "$scratch/tuned.state" "$scratch/resaved.state" \
+        || { echo "the reopened session saved another state" >&2; exit 1; }
+    grep -q "19-tone equal temperament" "$scratch/resaved.state" || { echo "no tuning in the state" >&2; exit 1; }
+    echo "the tuned state came back byte for byte ($(wc -c <"$scratch/resaved.state") bytes)" ;;
+tuned-render)
+    [ -n "$vst2" ] || { echo "tuned-render needs the VST 2.x library too" >&2; exit 2; }
+    LD_LIBRARY_PATH=/usr/lib/ardour7 /usr/lib/ardour7/ardour-vst-scanner -f "$vst2" </dev/null >/dev/null 2>&1 || true
+    vst2record="$XDG_CACHE_HOME/ardour7/vst/$(printf '%s' "$vst2" | sha1sum | cut -d' ' -f1)-x64.v2i"
+    [ -f "$vst2record" ] || { echo "no VST 2.x scan record" >&2; exit 1; }
+    touch -d "@$(( $(stat -c %Y "$vst2") + 2 ))" "$vst2record"
+    notes="45 0.2 0.7 110, 52 0.8 1.3 110"
+    for type in VST3 LXVST; do
+        for attempt in 1 2 3; do
+            rm -rf "$scratch/session-$type" "$scratch/$type.wav" "$scratch/$type-tuned.wav"
+            KESTU_PLUGIN_TYPE=$type LXVST_PATH=$(dirname "$vst2") KESTU_SESSION="$scratch/session-$type" \
+            KESTU_WAV="$scratch/$type.wav" KESTU_NOTES="$notes" KESTU_LENGTH=2.4 \
+                "$luasession" "$here/ardour-render.lua" >"$scratch/$type.log" 2>&1 </dev/null || true
+            grep -q "^export finished" "$scratch/$type.log" || continue
+            python3 "$here/vst3-retune-session.py" "$scratch/session-$type/render.ardour" \
+                "$here/../tuning/files/edo19.scl" >/dev/null || exit 1
+            LXVST_PATH=$(dirname "$vst2") KESTU_SESSION="$scratch/session-$type" KESTU_WAV="$scratch/$type-tuned.wav" \
+            KESTU_LENGTH=2.4 "$luasession" "$here/ardour-reexport.lua" >"$scratch/$type-tuned.log" 2>&1 </dev/null || true
+            grep -q "^export finished" "$scratch/$type-tuned.log" && break
+            [ "$attempt" -lt 3 ] || { cat "$scratch/$type.log" "$scratch/$type-tuned.log"; echo "Ardour failed" >&2; exit 1; }
+        done
+        echo "== $type, reopened in 19 equal steps"
+        python3 "$here/check-render.py" "$scratch/$type-tuned.wav" "$notes" 19
+    done
+    cmp -s "$scratch/VST3-tuned.wav" "$scratch/LXVST-tuned.wav" \
+        || { echo "the tuned VST 3 and VST 2.x sessions render differently" >&2; exit 1; }
+    echo "the reopened tuned sessions render bit-identical in both formats" ;;
 *)
     echo "unknown step $step" >&2
     exit 2 ;;

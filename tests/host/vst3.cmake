@@ -25,7 +25,7 @@ set_tests_properties(vst3_bundle_exports_only_entry_points PROPERTIES LABELS "li
 
 # Ardour 7: scans the bundle, renders through it headless (sample for sample
 # the VST 2.x render) and brings a session's settings back from the chunk.
-foreach(step scan render state)
+foreach(step scan render state tuned tuned-render)
   add_test(NAME vst3_ardour_${step}
     COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/vst3-ardour.sh ${step} ${KESTU_VST3_BUNDLE} $<TARGET_FILE:Kestu>)
   set_tests_properties(vst3_ardour_${step} PROPERTIES LABELS "host;vst3" SKIP_RETURN_CODE 77 TIMEOUT 240

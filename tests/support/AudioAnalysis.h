@@ -134,3 +134,32 @@ inline double aliasToSignalDb(const std::vector<float>& x, std::size_t begin, st
 }
 
 } // namespace analysis
+
+namespace analysis {
+
+// Frequency of the strongest partial to a small part of a cent: the coarse
+// peak, refined by the phase the partial turns through between the two
+// halves of the stretch (Hann windows, half the size apart). Needs a steady
+// tone whose partial stays within a few bins of the coarse peak.
+inline double preciseFrequency(const std::vector<float>& x, std::size_t begin, std::size_t size, double sampleRate)
+{
+    const std::size_t half = size / 2;
+    const double coarse = dominantFrequency(x, begin, size, sampleRate);
+    const auto phaseAt = [&](std::size_t start) {
+        const double w = 2.0 * std::numbers::pi * coarse / sampleRate;
+        std::complex<double> sum(0.0);
+        for (std::size_t i = 0; i < half; ++i) {
+            const double hann = 0.5 - 0.5 * std::cos(2.0 * std::numbers::pi * double(i) / double(half));
+            sum += hann * double(x[start + i]) * std::polar(1.0, -w * double(start - begin + i));
+        }
+        return std::arg(sum);
+    };
+    double turn = phaseAt(begin + half) - phaseAt(begin);
+    turn = std::remainder(turn, 2.0 * std::numbers::pi);
+    return coarse + turn * sampleRate / (2.0 * std::numbers::pi * double(half));
+}
+
+inline double centsBetween(double frequency, double reference) { return 1200.0 * std::log2(frequency / reference); }
+
+} // namespace analysis
+

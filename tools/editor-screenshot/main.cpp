@@ -2,11 +2,12 @@
 // one of the factory programs, and writes the picture as a PNG file.
 //
 //   editor-screenshot [--program N] [--bank file.fxb] [--set index=value ...] [--splash]
-//                     [--scale PERCENT] output.png
+//                     [--scale PERCENT] [--tuning file.scl|file.kbm ...] output.png
 //
 // --set changes a parameter of the program shown (index 0..61, value 0..1),
 // as a host or the user would. --scale draws the editor at 100 (the
 // default), 125, 150, 175, 200, 250 or 300 %, as a host asking for it would.
+// --tuning loads a Scala scale or keyboard map, as the tuning menu does.
 
 #include "editor/Editor.h"
 #include "kit/Frame.h"
@@ -52,7 +53,7 @@ int usage()
 {
     std::fprintf(stderr,
                  "usage: editor-screenshot [--program N] [--bank file.fxb] [--set index=value ...] [--splash] "
-                 "[--scale PERCENT] output.png\n");
+                 "[--scale PERCENT] [--tuning file.scl|file.kbm ...] output.png\n");
     return 2;
 }
 
@@ -66,6 +67,7 @@ int main(int argc, char** argv)
     bool splash = false;
     kit::Scale scale;
     std::vector<std::pair<int, float>> changes;
+    std::vector<std::string> tunings;
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
         if (argument == "--program" && i + 1 < argc) {
@@ -92,6 +94,8 @@ int main(int argc, char** argv)
             scale = kit::Scale::ofPercent(static_cast<int>(percent));
             if (*end != '\0' || scale.percent() != percent)
                 return usage();
+        } else if (argument == "--tuning" && i + 1 < argc) {
+            tunings.push_back(argv[++i]);
         } else if (argument == "--splash") {
             splash = true;
         } else if (!argument.empty() && argument[0] != '-' && output.empty()) {
@@ -113,6 +117,13 @@ int main(int argc, char** argv)
     plugin->setProgram(program);
     for (const auto& [index, value] : changes)
         plugin->setParameter(index, value);
+    for (const std::string& tuning : tunings) {
+        const std::string refusal = plugin->loadTuningFile(tuning);
+        if (!refusal.empty()) {
+            std::fprintf(stderr, "editor-screenshot: %s: %s\n", tuning.c_str(), refusal.c_str());
+            return 1;
+        }
+    }
 
     editor->setScale(scale.factor());
     static int parent;

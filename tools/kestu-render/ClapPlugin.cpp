@@ -1,5 +1,7 @@
 #include "ClapPlugin.h"
 
+#include <algorithm>
+
 #include <clap/ext/audio-ports.h>
 #include <clap/ext/timer-support.h>
 #include <clap/plugin-factory.h>
@@ -285,4 +287,51 @@ void ClapPlugin::process(int frames)
     pendingPrograms_.clear();
 }
 
+namespace {
+
+// The streams a host saves a state into and loads it from, over memory.
+struct StateBuffer {
+    std::vector<std::uint8_t> bytes;
+    std::size_t read = 0;
+};
+
+std::int64_t writeState(const clap_ostream_t* stream, const void* data, std::uint64_t size)
+{
+    auto* buffer = static_cast<StateBuffer*>(stream->ctx);
+    const auto* bytes = static_cast<const std::uint8_t*>(data);
+    buffer->bytes.insert(buffer->bytes.end(), bytes, bytes + size);
+    return static_cast<std::int64_t>(size);
+}
+
+std::int64_t readState(const clap_istream_t* stream, void* data, std::uint64_t size)
+{
+    auto* buffer = static_cast<StateBuffer*>(stream->ctx);
+    const std::size_t count = std::min<std::size_t>(std::size_t(size), buffer->bytes.size() - buffer->read);
+    std::copy_n(buffer->bytes.begin() + std::ptrdiff_t(buffer->read), count, static_cast<std::uint8_t*>(data));
+    buffer->read += count;
+    return static_cast<std::int64_t>(count);
+}
+
+} // namespace
+
+std::vector<std::uint8_t> ClapPlugin::saveStateBytes()
+{
+    const auto* state = static_cast<const clap_plugin_state_t*>(plugin_->get_extension(plugin_, CLAP_EXT_STATE));
+    StateBuffer buffer;
+    const clap_ostream_t stream{&buffer, writeState};
+    if (state == nullptr || !state->save(plugin_, &stream))
+        throw HostError("the plug-in gave no state");
+    return buffer.bytes;
+}
+
+void ClapPlugin::loadStateBytes(const std::vector<std::uint8_t>& bytes)
+{
+    const auto* state = static_cast<const clap_plugin_state_t*>(plugin_->get_extension(plugin_, CLAP_EXT_STATE));
+    StateBuffer buffer{bytes, 0};
+    const clap_istream_t stream{&buffer, readState};
+    if (state == nullptr || !state->load(plugin_, &stream))
+        throw HostError("the plug-in refused the state");
+}
+
 } // namespace render
+

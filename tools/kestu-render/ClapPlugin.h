@@ -11,9 +11,11 @@
 #include <clap/entry.h>
 #include <clap/events.h>
 #include <clap/ext/params.h>
+#include <clap/ext/state.h>
 #include <clap/host.h>
 #include <clap/plugin.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -43,6 +45,8 @@ public:
     void processEvents(vst::VstEvents* events) override;
     void process(int frames) override;
     const float* output(int channel) const override { return outputs_[std::size_t(channel)].data(); }
+    std::vector<std::uint8_t> saveStateBytes() override;
+    void loadStateBytes(const std::vector<std::uint8_t>& bytes) override;
 
     // What the plug-in asked of its host.
     struct Requests {

@@ -22,6 +22,8 @@ const char* const kUsage =
     "  -o, --output FILE     WAV file to write (required)\n"
     "  --program N           select program N before rendering\n"
     "  --param INDEX=VALUE   set parameter INDEX to VALUE (0..1); repeatable\n"
+    "  --scl FILE            play in the Scala scale FILE (Kestu, any format)\n"
+    "  --kbm FILE            with the Scala keyboard map FILE\n"
     "  --rate HZ             sample rate, 8000..384000 (default 44100)\n"
     "  --block N             block size in frames, 1..16384 (default 512)\n"
     "  --tail SECONDS        time rendered after the last event, 0..600 (default 2)\n"
@@ -114,6 +116,10 @@ Options parseCommandLine(int argc, const char* const* argv)
             o.program = int(inRange(parseInteger(takeValue(), arg), 0, 1 << 20, arg));
         } else if (arg == "--param") {
             o.parameters.push_back(parseParameter(takeValue()));
+        } else if (arg == "--scl") {
+            o.scalePath = takeValue();
+        } else if (arg == "--kbm") {
+            o.mapPath = takeValue();
         } else if (arg == "--rate") {
             o.sampleRate = int(inRange(parseInteger(takeValue(), arg), 8000, 384000, arg));
         } else if (arg == "--block") {

@@ -28,6 +28,9 @@ struct Options {
     std::string outputPath;
     std::optional<int> program;
     std::vector<ParameterSetting> parameters; // applied in the order given
+    // A Scala scale and keyboard map, handed to the plug-in in its state.
+    std::string scalePath;
+    std::string mapPath;
     int sampleRate = 44100;
     int blockSize = 512;
     double tailSeconds = 2.0;

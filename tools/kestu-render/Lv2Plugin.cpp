@@ -420,4 +420,80 @@ const void* Lv2Plugin::extensionData(const char* uri) const
 unsigned Lv2Plugin::map(const char* uri) { return lilv->idOf(uri); }
 const char* Lv2Plugin::unmap(unsigned urid) const { return lilv->uriOf(urid); }
 
+namespace {
+
+// What the plug-in stored: one property is all a chunk state has.
+struct StoredState {
+    std::uint32_t key = 0;
+    std::uint32_t type = 0;
+    std::uint32_t flags = 0;
+    std::vector<std::uint8_t> value;
+    int count = 0;
+};
+
+LV2_State_Status storeProperty(LV2_State_Handle handle, std::uint32_t key, const void* value, std::size_t size,
+                               std::uint32_t type, std::uint32_t flags)
+{
+    auto* stored = static_cast<StoredState*>(handle);
+    ++stored->count;
+    stored->key = key;
+    stored->type = type;
+    stored->flags = flags;
+    const auto* bytes = static_cast<const std::uint8_t*>(value);
+    stored->value.assign(bytes, bytes + size);
+    return LV2_STATE_SUCCESS;
+}
+
+const void* retrieveProperty(LV2_State_Handle handle, std::uint32_t key, std::size_t* size, std::uint32_t* type,
+                             std::uint32_t* flags)
+{
+    auto* stored = static_cast<StoredState*>(handle);
+    if (key != stored->key)
+        return nullptr;
+    *size = stored->value.size();
+    *type = stored->type;
+    *flags = stored->flags;
+    return stored->value.data();
+}
+
+} // namespace
+
+std::vector<std::uint8_t> Lv2Plugin::saveStateBytes()
+{
+    const auto* state = static_cast<const LV2_State_Interface*>(extensionData(LV2_STATE__interface));
+    StoredState stored;
+    if (state == nullptr || state->save(handle(), storeProperty, &stored, LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE,
+                                        lilv->features) != LV2_STATE_SUCCESS || stored.count != 1)
+        throw HostError("the plug-in gave no state of one chunk");
+    lastStateKey_ = stored.key;
+    lastStateType_ = stored.type;
+    return stored.value;
+}
+
+void Lv2Plugin::loadStateBytes(const std::vector<std::uint8_t>& bytes)
+{
+    // The property the plug-in keeps its state under, from a save of its own.
+    if (lastStateKey_ == 0)
+        saveStateBytes();
+    const auto* state = static_cast<const LV2_State_Interface*>(extensionData(LV2_STATE__interface));
+    if (state == nullptr)
+        throw HostError("the plug-in has no state to restore into");
+    StoredState stored;
+    stored.key = lastStateKey_;
+    stored.type = lastStateType_;
+    stored.flags = LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE;
+    stored.value = bytes;
+    if (state->restore(handle(), retrieveProperty, &stored, 0, lilv->features) != LV2_STATE_SUCCESS)
+        throw HostError("the plug-in refused the state");
+    // A plug-in may take the control ports of its next cycle as the state's
+    // own (hosts set them with the restore); one empty cycle now, so the
+    // settings made after this reach it as changes.
+    const bool wasRunning = lilv->running;
+    start();
+    process(0);
+    if (!wasRunning)
+        stop();
+}
+
 } // namespace render
+

@@ -10,6 +10,7 @@
 
 #include "RenderedPlugin.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -38,6 +39,9 @@ public:
     void processEvents(vst::VstEvents* events) override;
     void process(int frames) override;
     const float* output(int channel) const override;
+    // Through the plug-in's state interface: its one chunk property.
+    std::vector<std::uint8_t> saveStateBytes() override;
+    void loadStateBytes(const std::vector<std::uint8_t>& bytes) override;
 
     // Host-side state, as a session saves it: control values and the
     // plug-in's own state, in Turtle. restoreState is false for text lilv
@@ -62,6 +66,9 @@ public:
 
 private:
     std::unique_ptr<Lilv> lilv;
+    // The property saveStateBytes found, for loadStateBytes to hand back.
+    std::uint32_t lastStateKey_ = 0;
+    std::uint32_t lastStateType_ = 0;
 };
 
 } // namespace render

@@ -165,4 +165,22 @@ void PluginHost::process(int frames)
     }
 }
 
+// The whole state (not one program), as a host keeps it with a session.
+std::vector<std::uint8_t> PluginHost::saveStateBytes()
+{
+    void* data = nullptr;
+    const vst::VstIntPtr size = dispatch(vst::effGetChunk, 0, 0, &data);
+    if (size <= 0 || data == nullptr)
+        throw HostError("the plug-in gave no state");
+    const auto* bytes = static_cast<const std::uint8_t*>(data);
+    return {bytes, bytes + size};
+}
+
+void PluginHost::loadStateBytes(const std::vector<std::uint8_t>& bytes)
+{
+    std::vector<std::uint8_t> copy = bytes;
+    if (dispatch(vst::effSetChunk, 0, vst::VstIntPtr(copy.size()), copy.data()) != 1)
+        throw HostError("the plug-in refused the state");
+}
+
 } // namespace render

@@ -41,6 +41,8 @@ public:
     // Renders `frames` (at most the block size) into the plug-in's outputs.
     void process(int frames) override;
     const float* output(int channel) const override { return outputs_[std::size_t(channel)].data(); }
+    std::vector<std::uint8_t> saveStateBytes() override;
+    void loadStateBytes(const std::vector<std::uint8_t>& bytes) override;
 
 private:
     vst::VstIntPtr dispatch(vst::VstInt32 opcode, vst::VstInt32 index = 0, vst::VstIntPtr value = 0,

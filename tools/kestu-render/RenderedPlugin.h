@@ -6,9 +6,11 @@
 
 #include "vst/Vst2Abi.h"
 
+#include <cstdint>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace render {
 
@@ -43,6 +45,13 @@ public:
     // Renders `frames` (at most the block size) into the plug-in's outputs.
     virtual void process(int frames) = 0;
     virtual const float* output(int channel) const = 0;
+
+    // The plug-in's own state as a host saves it with a session (the VST 2.x
+    // chunk, the CLAP or VST 3 state stream, the LV2 state's one chunk
+    // property), and handing such bytes back. Both throw HostError when the
+    // plug-in refuses.
+    virtual std::vector<std::uint8_t> saveStateBytes() { throw HostError("this format keeps no state here"); }
+    virtual void loadStateBytes(const std::vector<std::uint8_t>&) { throw HostError("this format keeps no state here"); }
 };
 
 // Loads the plug-in at `path`: a VST 2.x library unless its name says

@@ -4,6 +4,7 @@
 #include "EventSchedule.h"
 #include "MidiFile.h"
 #include "RenderedPlugin.h"
+#include "TuningFiles.h"
 #include "ProgressBar.h"
 #include "RenderLength.h"
 #include "VstEventList.h"
@@ -170,6 +171,11 @@ RenderSummary renderToFile(const Options& o)
     const std::unique_ptr<RenderedPlugin> plugin = openPlugin(o.pluginPath, o.sampleRate, o.blockSize);
     RenderedPlugin& host = *plugin;
     checkOptionsAgainstPlugin(o, host);
+    // Before the program and parameters, which some formats only deliver
+    // with the first block: the state taken and handed back is the plug-in's
+    // own, with the tuning in it.
+    if (!o.scalePath.empty() || !o.mapPath.empty())
+        applyTuningFiles(host, o.scalePath, o.mapPath);
 
     std::optional<WavWriter> wav;
     wav.emplace(o.outputPath, o.sampleRate, kChannels, o.format);

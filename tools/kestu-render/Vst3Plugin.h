@@ -39,6 +39,18 @@ public:
     void processEvents(vst::VstEvents* events) override;
     void process(int frames) override;
     const float* output(int channel) const override { return outputs_[std::size_t(channel)].data(); }
+    std::vector<std::uint8_t> saveStateBytes() override
+    {
+        std::vector<std::uint8_t> bytes;
+        if (!saveState(bytes))
+            throw HostError("the plug-in gave no state");
+        return bytes;
+    }
+    void loadStateBytes(const std::vector<std::uint8_t>& bytes) override
+    {
+        if (!loadState(bytes))
+            throw HostError("the plug-in refused the state");
+    }
 
     // For tests and tools that look closer.
     v3_component** component() const { return component_; }

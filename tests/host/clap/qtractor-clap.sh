@@ -34,8 +34,20 @@ check() {
 }
 check "editor window" "$(value editor_geometry "$scratch/clap" | cut -d+ -f1)" 633x480
 check "Kestu's own window" "$(value plugin_x11_window "$scratch/clap" | cut -d' ' -f2 | cut -d+ -f1)" 633x480
-check "master RMS" "$(value master_rms "$scratch/clap")" "$(value master_rms "$scratch/vst2")"
-check "master peak" "$(value master_peak "$scratch/clap")" "$(value master_peak "$scratch/vst2")"
+# Both sessions play in real time through JACK: on a loaded machine a late
+# cycle moves a note by a period, which moves the peak of detuned
+# oscillators though not the level. The samples are compared offline
+# (clap_render_matches_vst2); here the two must sound alike.
+near() {
+    if awk -v a="$2" -v b="$3" -v r="$4" 'BEGIN { d = a - b; if (d < 0) d = -d; exit !(d <= r * b) }'; then
+        echo "$1: $2 (Kestu.so: $3)"
+    else
+        echo "$1: $2, expected $3 within $4" >&2
+        status=1
+    fi
+}
+near "master RMS" "$(value master_rms "$scratch/clap")" "$(value master_rms "$scratch/vst2")" 0.01
+near "master peak" "$(value master_peak "$scratch/clap")" "$(value master_peak "$scratch/vst2")" 0.2
 check "Qtractor's exit code" "$(value qtractor_exit "$scratch/clap")" 0
 # Qtractor keeps a CLAP plug-in's state beside its parameters in the saved session.
 if sed -n '/<plugin type="CLAP">/,/<\/plugin>/p' "$scratch/clap/session-after.qtr" | grep -q '<config key="state">'; then
