@@ -6,6 +6,7 @@
 #include "programs/BoundedText.h"
 #include "programs/ParameterCurves.h"
 #include "programs/ParameterTable.h"
+#include "version/KestuVersion.h"
 
 #include "engine/VelocityCurve.h"
 
@@ -338,7 +339,7 @@ bool kestu::getProductString(char* text)
 
 VstInt32 kestu::getVendorVersion()
 {
-    return 1;
+    return kestu_version::vst2VendorVersion;
 }
 
 VstIntPtr kestu::vendorSpecific(VstInt32 index, VstIntPtr value, void*, float opt)
