@@ -5,7 +5,7 @@
 
 #include "editor/Editor.h"
 #include "kit/headless/HeadlessWindow.h"
-#include "plugin/kestu.h"
+#include "vst2/kestu.h"
 
 #include <benchmark/benchmark.h>
 

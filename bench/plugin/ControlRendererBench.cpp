@@ -1,7 +1,7 @@
 // The control buffers of one block with no events: the wheel smoother's
 // serial chain, at rest (arg 0) and moving toward a new position (arg 1).
 
-#include "plugin/ControlRenderer.h"
+#include "core/ControlRenderer.h"
 
 #include <benchmark/benchmark.h>
 

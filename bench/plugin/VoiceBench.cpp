@@ -1,8 +1,8 @@
 // The whole voice chain at its most expensive: three pulse oscillators with
 // pulse-width modulation, noise, and a resonant filter swept by its envelope.
 
-#include "plugin/EngineBuffers.h"
-#include "plugin/Voice.h"
+#include "core/EngineBuffers.h"
+#include "core/Voice.h"
 
 #include <benchmark/benchmark.h>
 

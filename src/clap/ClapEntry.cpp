@@ -1,6 +1,6 @@
 // The library's one export: CLAP's entry, its plug-in factory and Kestu's descriptor.
 
-#include "clap/ClapPlugin.h"
+#include "clap/ClapFace.h"
 #include "version/KestuVersion.h"
 
 #include <clap/entry.h>
@@ -21,7 +21,7 @@ const clap_plugin_t* createPlugin(const clap_plugin_factory_t*, const clap_host_
         !clap_version_is_compatible(host->clap_version))
         return nullptr;
     try {
-        auto* plugin = new (std::nothrow) ClapPlugin(host);
+        auto* plugin = new (std::nothrow) ClapFace(host);
         return plugin != nullptr ? plugin->clapPlugin() : nullptr;
     } catch (...) {
         return nullptr;

@@ -3,7 +3,7 @@
 
 #include "clap/ClapExtensions.h"
 
-#include "clap/ClapPlugin.h"
+#include "clap/ClapFace.h"
 #include "clap/ParameterMapping.h"
 
 #include <clap/ext/audio-ports.h>
@@ -13,7 +13,7 @@
 
 namespace {
 
-ClapPlugin* self(const clap_plugin_t* plugin) { return ClapPlugin::from(plugin); }
+ClapFace* self(const clap_plugin_t* plugin) { return ClapFace::from(plugin); }
 
 void copyName(char* name, const char* text)
 {

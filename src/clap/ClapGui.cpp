@@ -1,8 +1,8 @@
 // The synth's own editor, embedded in the window the host gives, at its one size.
 
-#include "clap/ClapPlugin.h"
+#include "clap/ClapFace.h"
 
-#include "plugin/kestu.h"
+#include "core/Synth.h"
 
 #include <cstring>
 
@@ -16,13 +16,13 @@ constexpr const char* nativeApi = CLAP_WINDOW_API_X11;
 
 } // namespace
 
-bool ClapPlugin::guiApiSupported(const char* api, bool floating) const
+bool ClapFace::guiApiSupported(const char* api, bool floating) const
 {
     return !floating && api != nullptr && std::strcmp(api, nativeApi) == 0 && synth != nullptr &&
-           synth->getEditor() != nullptr;
+           synth->editor() != nullptr;
 }
 
-bool ClapPlugin::guiCreate(const char* api, bool floating)
+bool ClapFace::guiCreate(const char* api, bool floating)
 {
     KESTU_CLAP_MAIN_THREAD();
     if (guiCreated || !guiApiSupported(api, floating))
@@ -32,7 +32,7 @@ bool ClapPlugin::guiCreate(const char* api, bool floating)
     return true;
 }
 
-void ClapPlugin::guiDestroy()
+void ClapFace::guiDestroy()
 {
     closeEditorWindow();
     if (guiCreated)
@@ -40,44 +40,44 @@ void ClapPlugin::guiDestroy()
     guiCreated = false;
 }
 
-void ClapPlugin::closeEditorWindow()
+void ClapFace::closeEditorWindow()
 {
     if (!editorOpen)
         return;
-    if (vst::AEffEditor* editor = synth->getEditor())
+    if (core::EditorView* editor = synth->editor())
         editor->close();
     editorOpen = false;
 }
 
 // The host's scale goes where every format's goes; the size the host asks for
 // next, and the open window (rebuilt at its next idle), follow it.
-bool ClapPlugin::guiSetScale(double scale)
+bool ClapFace::guiSetScale(double scale)
 {
     KESTU_CLAP_MAIN_THREAD();
-    vst::AEffEditor* editor = guiCreated ? synth->getEditor() : nullptr;
+    core::EditorView* editor = guiCreated ? synth->editor() : nullptr;
     if (editor == nullptr || !(scale > 0.0))
         return false;
     editor->setScale(static_cast<float>(scale));
     return true;
 }
 
-bool ClapPlugin::guiSize(std::uint32_t& width, std::uint32_t& height)
+bool ClapFace::guiSize(std::uint32_t& width, std::uint32_t& height)
 {
-    vst::AEffEditor* editor = guiCreated ? synth->getEditor() : nullptr;
-    vst::ERect* rect = nullptr;
-    if (editor == nullptr || !editor->getRect(&rect) || rect == nullptr)
+    core::EditorView* editor = guiCreated ? synth->editor() : nullptr;
+    if (editor == nullptr)
         return false;
-    // The editor's rectangle names its last pixel column and row, as VST 2.x
-    // hosts have always read it; its window is one pixel wider and taller.
-    width = static_cast<std::uint32_t>(rect->right - rect->left + 1);
-    height = static_cast<std::uint32_t>(rect->bottom - rect->top + 1);
+    int w = 0;
+    int h = 0;
+    editor->size(w, h);
+    width = static_cast<std::uint32_t>(w);
+    height = static_cast<std::uint32_t>(h);
     return true;
 }
 
-bool ClapPlugin::guiSetParent(const clap_window_t* window)
+bool ClapFace::guiSetParent(const clap_window_t* window)
 {
     KESTU_CLAP_MAIN_THREAD();
-    vst::AEffEditor* editor = guiCreated ? synth->getEditor() : nullptr;
+    core::EditorView* editor = guiCreated ? synth->editor() : nullptr;
     if (editor == nullptr || window == nullptr || window->api == nullptr || std::strcmp(window->api, nativeApi) != 0)
         return false;
     // A second parent moves the editor: the old window goes first.
@@ -94,5 +94,5 @@ bool ClapPlugin::guiSetParent(const clap_window_t* window)
 }
 
 // The editor is a child of the host's window, which the host shows and hides.
-bool ClapPlugin::guiShow() { return editorOpen; }
-bool ClapPlugin::guiHide() { return editorOpen; }
+bool ClapFace::guiShow() { return editorOpen; }
+bool ClapFace::guiHide() { return editorOpen; }

@@ -1,8 +1,8 @@
 // The host's saved state is the synth's chunk, exactly as VST 2.x hosts keep it.
 
-#include "clap/ClapPlugin.h"
+#include "clap/ClapFace.h"
 
-#include "plugin/kestu.h"
+#include "core/Synth.h"
 
 #include <cstddef>
 
@@ -13,19 +13,18 @@ constexpr std::size_t maximumStateBytes = 16 * 1024 * 1024;
 
 } // namespace
 
-bool ClapPlugin::save(const clap_ostream_t* stream)
+bool ClapFace::save(const clap_ostream_t* stream)
 {
     KESTU_CLAP_MAIN_THREAD();
     if (stream == nullptr || stream->write == nullptr)
         return false;
-    void* data = nullptr;
-    const vst::VstInt32 size = synth->getChunk(&data, false);
-    if (size <= 0 || data == nullptr)
+    const std::vector<unsigned char> chunk = synth->saveState(core::Synth::Scope::everything);
+    if (chunk.empty())
         return false;
-    const auto* bytes = static_cast<const char*>(data);
+    const auto* bytes = reinterpret_cast<const char*>(chunk.data());
     std::size_t written = 0;
-    while (written < static_cast<std::size_t>(size)) {
-        const std::uint64_t remaining = static_cast<std::uint64_t>(size) - written;
+    while (written < chunk.size()) {
+        const std::uint64_t remaining = static_cast<std::uint64_t>(chunk.size()) - written;
         const std::int64_t step = stream->write(stream, bytes + written, remaining);
         // A stream that claims more than it was given has lost track of what it holds.
         if (step <= 0 || static_cast<std::uint64_t>(step) > remaining)
@@ -35,7 +34,7 @@ bool ClapPlugin::save(const clap_ostream_t* stream)
     return true;
 }
 
-bool ClapPlugin::load(const clap_istream_t* stream)
+bool ClapFace::load(const clap_istream_t* stream)
 {
     KESTU_CLAP_MAIN_THREAD();
     if (stream == nullptr || stream->read == nullptr)
@@ -54,8 +53,7 @@ bool ClapPlugin::load(const clap_istream_t* stream)
     if (loadedState.empty())
         return false;
     // The synth checks the chunk and takes all of it or none of it.
-    const bool taken =
-        synth->setChunk(loadedState.data(), static_cast<vst::VstInt32>(loadedState.size()), false) == 1;
+    const bool taken = synth->loadState(loadedState.data(), loadedState.size(), core::Synth::Scope::everything);
     loadedState.clear();
     loadedState.shrink_to_fit();
     if (taken && hostParams != nullptr)

@@ -1,6 +1,6 @@
 #include "clap/ParameterMapping.h"
 
-#include "plugin/ParameterValues.h"
+#include "core/ParameterValues.h"
 #include "programs/BoundedText.h"
 #include "programs/ParameterCurves.h"
 #include "programs/ParameterDisplay.h"

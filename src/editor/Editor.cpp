@@ -15,10 +15,7 @@
 #include "kit/SplashScreen.h"
 #include "kit/TextEdit.h"
 #include "programs/ProgramBank.h"
-#include "vst/AudioEffectX.h"
 #include "programs/ParameterTable.h"
-#include "programs/ProgramBank.h"
-#include "vst/AudioEffectX.h"
 
 #include <string>
 
@@ -33,19 +30,15 @@ kit::Rect rectOf(const kit::PixelRect& r)
 
 } // namespace
 
-Editor::Editor(vst::AudioEffectX& effect, EditablePlugin& plugin) : PluginEditor(&effect), owner(&plugin)
+Editor::Editor(EditablePlugin& plugin) : owner(&plugin)
 {
     sizeRectFor(kit::Scale());
-    setKnobMode(2);
-    effect.setEditor(this);
-    plugin.setProgramDisplay(this);
 }
 
 void Editor::sizeRectFor(kit::Scale scale)
 {
-    // The host is told one pixel less than the background each way.
-    rect = {0, 0, static_cast<vst::VstInt16>(scale.toDevice(layout::backgroundHeight) - 1),
-            static_cast<vst::VstInt16>(scale.toDevice(layout::backgroundWidth) - 1)};
+    windowWidth = scale.toDevice(layout::backgroundWidth);
+    windowHeight = scale.toDevice(layout::backgroundHeight);
 }
 
 Editor::~Editor()
@@ -280,7 +273,7 @@ void Editor::fillProgramMenu()
         programMenu->addEntry(owner->programNameAt(i), i);
 }
 
-void Editor::setParameter(vst::VstInt32 index, float value)
+void Editor::parameterChanged(int index, float value)
 {
     // Runs on the audio thread too: only atomics are touched, and the
     // plug-in's own value is read on the thread that has just written it.
@@ -406,11 +399,11 @@ void Editor::controlChanged(kit::DrawContext*, kit::Control* changed)
     changed->setDirty();
 }
 
-bool Editor::onKeyDown(vst::VstKeyCode& key)
+bool Editor::onKey(char character, bool controlAlone)
 {
-    if (frame == nullptr || key.character < 0 || key.character > 255)
+    if (frame == nullptr)
         return false;
-    return programShortcut(static_cast<char>(key.character), key.modifier == vst::MODIFIER_CONTROL);
+    return programShortcut(character, controlAlone);
 }
 
 bool Editor::programShortcut(char character, bool controlAlone)

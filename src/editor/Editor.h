@@ -5,7 +5,6 @@
 #include "editor/PluginEditor.h"
 #include "kit/Control.h"
 #include "kit/Scale.h"
-#include "plugin/EditablePlugin.h"
 #include "programs/ParameterTable.h"
 
 #include <array>
@@ -37,12 +36,11 @@ class TextEdit;
 // plug-in as an EditablePlugin only.
 class Editor : public PluginEditor,
                public kit::ControlListener,
-               public ProgramDisplay,
                public LearnClickListener {
 public:
-    // Registers itself as the effect's editor and the plug-in's program
-    // display; the effect owns it.
-    Editor(vst::AudioEffectX& effect, EditablePlugin& plugin);
+    // Edits the plug-in's values; the plug-in that is given it owns it and
+    // tells it of every change (it is the plug-in's program display).
+    explicit Editor(EditablePlugin& plugin);
     ~Editor() override;
 
     // Builds the window in the host's parent window. False, with nothing
@@ -50,12 +48,12 @@ public:
     bool open(void* parentWindow) override;
     void close() override;
     // While closed: the size the next open will have.
-    bool getRect(vst::ERect** rect) override;
+    void size(int& width, int& height) override;
     // Ctrl+C and Ctrl+V copy and paste the program; every other key is the host's.
-    bool onKeyDown(vst::VstKeyCode& key) override;
+    bool onKey(char character, bool controlAlone) override;
     bool onWheel(float distance) override;
     // Any thread. Record what the controls are to show; idle shows it.
-    void setParameter(vst::VstInt32 index, float value) override;
+    void parameterChanged(int index, float value) override;
     void programNameChanged(int currentProgram) override;
     void programListChanged(int currentProgram, bool namesChanged) override;
     // Applies what setParameter recorded.
@@ -97,7 +95,7 @@ private:
     void buildProgramSection();
     void fillProgramMenu();
     void forgetControls();
-    // The rectangle the host is told for a window at `scale`.
+    // The size the host is told for a window at `scale`.
     void sizeRectFor(kit::Scale scale);
     // A scale asked for while open: the window is built again at it (where
     // the host can resize), after the event that asked is over.

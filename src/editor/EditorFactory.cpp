@@ -1,10 +1,15 @@
-#include "plugin/EditorFactory.h"
+#include "editor/EditorFactory.h"
 
+#include "core/Synth.h"
 #include "editor/Editor.h"
-#include "plugin/kestu.h"
 
-void attachEditor(kestu& plugin)
+#include <memory>
+
+void attachEditor(core::Synth& synth)
 {
-    // The editor registers itself with the plug-in, which owns it from here.
-    new Editor(plugin, plugin);
+    try {
+        synth.attachEditor(std::make_unique<Editor>(synth));
+    } catch (...) {
+        // Without an editor the host shows its own controls; the synth still plays.
+    }
 }

@@ -1,6 +1,6 @@
 #include "editor/PluginEditor.h"
 
-PluginEditor::PluginEditor(vst::AudioEffectX* effect) : vst::AEffEditor(effect) {}
+PluginEditor::PluginEditor() = default;
 
 PluginEditor::~PluginEditor() = default;
 
@@ -9,10 +9,10 @@ int PluginEditor::eventDescriptor() const
     return frame != nullptr && frame->window() != nullptr ? frame->window()->eventDescriptor() : -1;
 }
 
-bool PluginEditor::getRect(vst::ERect** answer)
+void PluginEditor::size(int& width, int& height)
 {
-    *answer = &rect;
-    return true;
+    width = windowWidth;
+    height = windowHeight;
 }
 
 bool PluginEditor::runPostedUpdate()
@@ -33,10 +33,4 @@ void PluginEditor::idle()
     // showing it in the same turn keeps the controls from lagging behind.
     if (runPostedUpdate() && frame != nullptr)
         frame->idle();
-}
-
-bool PluginEditor::setKnobMode(vst::VstInt32 mode)
-{
-    knobMode = mode;
-    return true;
 }

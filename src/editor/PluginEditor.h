@@ -1,25 +1,24 @@
 #pragma once
 
+#include "core/EditorView.h"
 #include "kit/Frame.h"
-#include "vst/AEffEditor.h"
 
 #include <atomic>
 #include <memory>
 
 // The part of an editor every plug-in editor on the kit shares: it holds the
-// frame, answers the host's rectangle query and runs the kit at idle. A
-// concrete editor builds the frame in open and adds its controls.
-class PluginEditor : public vst::AEffEditor {
+// frame, answers the window's size and runs the kit at idle. A concrete
+// editor builds the frame in open and adds its controls.
+class PluginEditor : public core::EditorView {
 public:
-    explicit PluginEditor(vst::AudioEffectX* effect);
+    PluginEditor();
     ~PluginEditor() override;
 
-    bool getRect(vst::ERect** rect) override;
+    void size(int& width, int& height) override;
     bool isOpen() const override { return frame != nullptr; }
     // A posted update runs first; then the frame handles its window's input
     // and redraws what changed.
     void idle() override;
-    bool setKnobMode(vst::VstInt32 mode) override;
     int eventDescriptor() const override;
 
     // Runs at idle when an update was posted; does nothing unless overridden.
@@ -33,8 +32,9 @@ protected:
     bool runPostedUpdate();
 
     std::unique_ptr<kit::Frame> frame;
-    vst::ERect rect{};
+    void* systemWindow = nullptr;
+    // The window's size in device pixels.
+    int windowWidth = 0;
+    int windowHeight = 0;
     std::atomic<bool> updateFlag{false};
-    // Linear dragging is all the kit's knobs do; the mode is kept for hosts that ask.
-    vst::VstInt32 knobMode = 2;
 };

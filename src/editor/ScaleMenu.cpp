@@ -27,11 +27,11 @@ kit::Scale Editor::scale() const
     return kit::Scale::nearest(kit::currentDesktopScaleProbe()(systemWindow));
 }
 
-bool Editor::getRect(vst::ERect** answer)
+void Editor::size(int& width, int& height)
 {
     if (frame == nullptr)
         sizeRectFor(scale());
-    return PluginEditor::getRect(answer);
+    PluginEditor::size(width, height);
 }
 
 void Editor::setScale(float factor)

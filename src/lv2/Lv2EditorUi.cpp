@@ -2,7 +2,7 @@
 
 #include "lv2/ChildWindow.h"
 #include "lv2/Features.h"
-#include "lv2/Lv2Instance.h"
+#include "lv2/Lv2Face.h"
 
 #include <lv2/atom/atom.h>
 #include <lv2/instance-access/instance-access.h>
@@ -41,10 +41,10 @@ Lv2EditorUi* Lv2EditorUi::create(LV2UI_Write_Function write, LV2UI_Controller co
                                  const LV2_Feature* const* features)
 {
     void* parent = const_cast<void*>(feature(features, LV2_UI__parent));
-    auto* instance = static_cast<Lv2Instance*>(const_cast<void*>(feature(features, LV2_INSTANCE_ACCESS_URI)));
+    auto* instance = static_cast<Lv2Face*>(const_cast<void*>(feature(features, LV2_INSTANCE_ACCESS_URI)));
     if (parent == nullptr || instance == nullptr || write == nullptr)
         return nullptr;
-    vst::AEffEditor* editor = instance->synth().getEditor();
+    core::EditorView* editor = instance->synth().editor();
     // One window per plug-in object: a second UI would take the first one's.
     if (editor == nullptr || editor->isOpen())
         return nullptr;
@@ -80,7 +80,7 @@ Lv2EditorUi* Lv2EditorUi::create(LV2UI_Write_Function write, LV2UI_Controller co
     }
 }
 
-Lv2EditorUi::Lv2EditorUi(Lv2Instance& instance, vst::AEffEditor& editor, LV2UI_Write_Function write,
+Lv2EditorUi::Lv2EditorUi(Lv2Face& instance, core::EditorView& editor, LV2UI_Write_Function write,
                          LV2UI_Controller controller, const LV2_Feature* const* features)
     : instance(instance), editor(editor), write(write), controller(controller)
 {
@@ -110,14 +110,14 @@ void Lv2EditorUi::portEvent(std::uint32_t port, std::uint32_t size, std::uint32_
 
 void Lv2EditorUi::passOn(int parameter)
 {
-    float playing = instance.synth().getParameter(parameter);
+    float playing = instance.synth().parameter(static_cast<parameters::Id>(parameter));
     // A menu's value past its last entry (from another host's state, or MIDI
     // learn sweeping a menu over 0..1) plays as the last entry, and the menu
     // shows that entry; its port holds no more. The synth takes the port's
     // value, the same sound, so port, state and editor say one thing.
     if (const float maximum = lv2port::portMaximum(parameter); playing > maximum) {
         playing = maximum;
-        instance.synth().setParameter(parameter, playing);
+        instance.synth().setParameter(static_cast<parameters::Id>(parameter), playing);
     }
     float& seen = synthValues[slotOf(parameter)];
     if (playing == seen)
@@ -137,7 +137,7 @@ void Lv2EditorUi::passOn(int parameter)
 int Lv2EditorUi::idle()
 {
     editor.idle();
-    instance.synth().fxIdle();
+    instance.synth().idle();
     for (int i = 0; i < parameters::count; ++i)
         if (lv2port::hasPort(i))
             passOn(i);

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "lv2/EditorLink.h"
-#include "lv2/PortLayout.h"
+#include "lv2/ParameterMapping.h"
 
 #include <lv2/core/lv2.h>
 #include <lv2/ui/ui.h>
@@ -9,9 +9,9 @@
 #include <array>
 #include <cstdint>
 
-class Lv2Instance;
-namespace vst {
-class AEffEditor;
+class Lv2Face;
+namespace core {
+class EditorView;
 }
 
 // Kestu's own editor as an LV2 X11 UI. It reaches its plug-in object through
@@ -37,12 +37,12 @@ public:
     void gesture(int parameter, bool begin) override;
 
 private:
-    Lv2EditorUi(Lv2Instance& instance, vst::AEffEditor& editor, LV2UI_Write_Function write,
+    Lv2EditorUi(Lv2Face& instance, core::EditorView& editor, LV2UI_Write_Function write,
                 LV2UI_Controller controller, const LV2_Feature* const* features);
     void passOn(int parameter);
 
-    Lv2Instance& instance;
-    vst::AEffEditor& editor;
+    Lv2Face& instance;
+    core::EditorView& editor;
     LV2UI_Write_Function write;
     LV2UI_Controller controller;
     const LV2UI_Touch* hostTouch = nullptr;

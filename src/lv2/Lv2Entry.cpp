@@ -2,8 +2,8 @@
 // since the editor reaches the plug-in object it belongs to directly.
 
 #include "lv2/Lv2EditorUi.h"
-#include "lv2/Lv2Instance.h"
-#include "lv2/PortLayout.h"
+#include "lv2/Lv2Face.h"
+#include "lv2/ParameterMapping.h"
 
 #include <lv2/core/lv2.h>
 #include <lv2/state/state.h>
@@ -13,11 +13,11 @@
 
 namespace {
 
-Lv2Instance* instanceOf(LV2_Handle handle) { return static_cast<Lv2Instance*>(handle); }
+Lv2Face* instanceOf(LV2_Handle handle) { return static_cast<Lv2Face*>(handle); }
 
 LV2_Handle instantiate(const LV2_Descriptor*, double sampleRate, const char*, const LV2_Feature* const* features)
 {
-    return Lv2Instance::create(sampleRate, features);
+    return Lv2Face::create(sampleRate, features);
 }
 
 void connectPort(LV2_Handle handle, uint32_t port, void* data) { instanceOf(handle)->connectPort(port, data); }

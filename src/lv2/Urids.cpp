@@ -1,6 +1,6 @@
 #include "lv2/Urids.h"
 
-#include "lv2/PortLayout.h"
+#include "lv2/ParameterMapping.h"
 
 #include <lv2/atom/atom.h>
 #include <lv2/buf-size/buf-size.h>

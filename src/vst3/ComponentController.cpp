@@ -1,9 +1,9 @@
 // The edit controller's side of the component: parameters as hosts see
 // them, their texts, the MIDI mapping, the program list and the view.
 
-#include "vst3/KestuComponent.h"
+#include "vst3/Vst3Face.h"
 
-#include "plugin/kestu.h"
+#include "core/Synth.h"
 #include "programs/ParameterDisplay.h"
 #include "programs/ParameterText.h"
 #include "vst3/PluginView.h"
@@ -19,21 +19,21 @@ namespace vst3 {
 
 // --- IEditController ----------------------------------------------------
 
-v3_result KestuComponent::setComponentState(v3_bstream**)
+v3_result Vst3Face::setComponentState(v3_bstream**)
 {
     // The component's state was loaded into this very object a moment ago;
     // there is no separate controller to bring in step.
     return V3_OK;
 }
 
-v3_result KestuComponent::parameterInfo(std::int32_t position, v3_param_info* info)
+v3_result Vst3Face::parameterInfo(std::int32_t position, v3_param_info* info)
 {
     if (info == nullptr || !describe(position, *info))
         return V3_INVALID_ARG;
     return V3_OK;
 }
 
-v3_result KestuComponent::stringForValue(v3_param_id id, double normalized, v3_str_128 text)
+v3_result Vst3Face::stringForValue(v3_param_id id, double normalized, v3_str_128 text)
 {
     if (text == nullptr)
         return V3_INVALID_ARG;
@@ -44,7 +44,7 @@ v3_result KestuComponent::stringForValue(v3_param_id id, double normalized, v3_s
         parameters::displayOfValue(ref.index, fromNormalized(ref.index, normalized), shown);
         break;
     case ParameterRole::program:
-        synth_->getProgramNameIndexed(0, programFromNormalized(normalized), shown);
+        std::snprintf(shown, sizeof shown, "%s", synth_->programName(programFromNormalized(normalized)).c_str());
         break;
     case ParameterRole::midi: {
         std::uint8_t bytes[3];
@@ -62,7 +62,7 @@ v3_result KestuComponent::stringForValue(v3_param_id id, double normalized, v3_s
     return V3_OK;
 }
 
-double KestuComponent::normalizedToPlain(v3_param_id id, double normalized)
+double Vst3Face::normalizedToPlain(v3_param_id id, double normalized)
 {
     const ParameterRef ref = resolve(id);
     if (ref.role == ParameterRole::program)
@@ -70,7 +70,7 @@ double KestuComponent::normalizedToPlain(v3_param_id id, double normalized)
     return normalized;
 }
 
-double KestuComponent::plainToNormalized(v3_param_id id, double plain)
+double Vst3Face::plainToNormalized(v3_param_id id, double plain)
 {
     const ParameterRef ref = resolve(id);
     if (ref.role == ParameterRole::program) {
@@ -82,14 +82,14 @@ double KestuComponent::plainToNormalized(v3_param_id id, double plain)
     return plain;
 }
 
-double KestuComponent::normalizedValue(v3_param_id id)
+double Vst3Face::normalizedValue(v3_param_id id)
 {
     const ParameterRef ref = resolve(id);
     switch (ref.role) {
     case ParameterRole::sound:
-        return toNormalized(ref.index, synth_->getParameter(ref.index));
+        return toNormalized(ref.index, synth_->parameter(static_cast<parameters::Id>(ref.index)));
     case ParameterRole::program:
-        return programToNormalized(synth_->getProgram());
+        return programToNormalized(synth_->currentProgram());
     case ParameterRole::midi:
         return midiValues_[static_cast<std::size_t>(ref.index)];
     case ParameterRole::unknown:
@@ -98,7 +98,7 @@ double KestuComponent::normalizedValue(v3_param_id id)
     return 0.0;
 }
 
-v3_result KestuComponent::setNormalizedValue(v3_param_id id, double normalized)
+v3_result Vst3Face::setNormalizedValue(v3_param_id id, double normalized)
 {
     const ParameterRef ref = resolve(id);
     switch (ref.role) {
@@ -107,11 +107,11 @@ v3_result KestuComponent::setNormalizedValue(v3_param_id id, double normalized)
         // sample; applying the controller's copy as well would apply it
         // early. While it is inactive nothing else would.
         if (!active_)
-            synth_->setParameter(ref.index, fromNormalized(ref.index, normalized));
+            synth_->setParameter(static_cast<parameters::Id>(ref.index), fromNormalized(ref.index, normalized));
         return V3_OK;
     case ParameterRole::program:
-        if (!active_ && programFromNormalized(normalized) != synth_->getProgram()) {
-            synth_->setProgram(programFromNormalized(normalized));
+        if (!active_ && programFromNormalized(normalized) != synth_->currentProgram()) {
+            synth_->selectProgram(programFromNormalized(normalized));
             restartComponent(V3_RESTART_PARAM_VALUES_CHANGED);
         }
         return V3_OK;
@@ -124,7 +124,7 @@ v3_result KestuComponent::setNormalizedValue(v3_param_id id, double normalized)
     return V3_INVALID_ARG;
 }
 
-v3_result KestuComponent::setComponentHandler(v3_component_handler** handler)
+v3_result Vst3Face::setComponentHandler(v3_component_handler** handler)
 {
     if (handler == handler_)
         return V3_OK;
@@ -135,9 +135,9 @@ v3_result KestuComponent::setComponentHandler(v3_component_handler** handler)
     return V3_OK;
 }
 
-v3_plugin_view** KestuComponent::createView(const char* name)
+v3_plugin_view** Vst3Face::createView(const char* name)
 {
-    if (name == nullptr || std::strcmp(name, "editor") != 0 || synth_->getEditor() == nullptr)
+    if (name == nullptr || std::strcmp(name, "editor") != 0 || synth_->editor() == nullptr)
         return nullptr;
 #ifndef _WIN32
     // An editor needs a display to show itself on.
@@ -151,7 +151,7 @@ v3_plugin_view** KestuComponent::createView(const char* name)
 
 // --- IMidiMapping -------------------------------------------------------
 
-v3_result KestuComponent::midiControllerAssignment(std::int32_t bus, std::int16_t channel,
+v3_result Vst3Face::midiControllerAssignment(std::int32_t bus, std::int16_t channel,
                                                    std::int16_t controller, v3_param_id* id)
 {
     if (id == nullptr || bus != 0 || channel < 0 || channel >= kMidiChannels || controller < 0
@@ -163,7 +163,7 @@ v3_result KestuComponent::midiControllerAssignment(std::int32_t bus, std::int16_
 
 // --- IUnitInfo ----------------------------------------------------------
 
-v3_result KestuComponent::unitInfo(std::int32_t index, v3_unit_info* info)
+v3_result Vst3Face::unitInfo(std::int32_t index, v3_unit_info* info)
 {
     if (info == nullptr || index != 0)
         return V3_INVALID_ARG;
@@ -175,7 +175,7 @@ v3_result KestuComponent::unitInfo(std::int32_t index, v3_unit_info* info)
     return V3_OK;
 }
 
-v3_result KestuComponent::programListInfo(std::int32_t index, v3_program_list_info* info)
+v3_result Vst3Face::programListInfo(std::int32_t index, v3_program_list_info* info)
 {
     if (info == nullptr || index != 0)
         return V3_INVALID_ARG;
@@ -186,18 +186,15 @@ v3_result KestuComponent::programListInfo(std::int32_t index, v3_program_list_in
     return V3_OK;
 }
 
-v3_result KestuComponent::programName(std::int32_t listId, std::int32_t program, v3_str_128 name)
+v3_result Vst3Face::programName(std::int32_t listId, std::int32_t program, v3_str_128 name)
 {
     if (name == nullptr || listId != kProgramListId || program < 0 || program >= kProgramCount)
         return V3_INVALID_ARG;
-    char text[64] = {};
-    if (!synth_->getProgramNameIndexed(0, program, text))
-        return V3_FALSE;
-    toUtf16(text, name, 128);
+    toUtf16(synth_->programName(program).c_str(), name, 128);
     return V3_OK;
 }
 
-v3_result KestuComponent::valueForString(v3_param_id id, const std::int16_t* text, double* normalized)
+v3_result Vst3Face::valueForString(v3_param_id id, const std::int16_t* text, double* normalized)
 {
     if (text == nullptr || normalized == nullptr)
         return V3_INVALID_ARG;
@@ -213,8 +210,7 @@ v3_result KestuComponent::valueForString(v3_param_id id, const std::int16_t* tex
     }
     case ParameterRole::program:
         for (int program = 0; program < kProgramCount; ++program) {
-            char name[64] = {};
-            if (synth_->getProgramNameIndexed(0, program, name) && typed == name) {
+            if (typed == synth_->programName(program)) {
                 *normalized = programToNormalized(program);
                 return V3_OK;
             }

@@ -1,10 +1,9 @@
 // The audio processor's side of the component: buses, set-up, and the
 // block, whose events and parameter changes reach the synth at their samples.
 
-#include "vst3/KestuComponent.h"
+#include "vst3/Vst3Face.h"
 
-#include "plugin/kestu.h"
-#include "vst3/OffsetOrder.h"
+#include "core/Synth.h"
 
 #include <algorithm>
 #include <climits>
@@ -16,22 +15,6 @@ namespace {
 
 constexpr v3_speaker_arrangement kStereo = V3_SPEAKER_L | V3_SPEAKER_R;
 
-// The synth this thread is running process() for, if any: its requests from
-// inside the block are the audio thread's.
-thread_local const KestuComponent* processingOnThisThread = nullptr;
-
-class AudioThreadScope {
-public:
-    explicit AudioThreadScope(const KestuComponent* component) : previous_(processingOnThisThread)
-    {
-        processingOnThisThread = component;
-    }
-    ~AudioThreadScope() { processingOnThisThread = previous_; }
-
-private:
-    const KestuComponent* previous_;
-};
-
 std::int32_t clampOffset(std::int32_t offset, std::int32_t frames)
 {
     return std::clamp(offset, 0, std::max(frames - 1, 0));
@@ -42,11 +25,14 @@ std::uint8_t midiVelocity(float velocity)
     return static_cast<std::uint8_t>(std::lround(unitRange(velocity) * 127.0));
 }
 
+std::uint32_t frameOf(std::int32_t offset)
+{
+    return static_cast<std::uint32_t>(offset);
+}
+
 } // namespace
 
-bool KestuComponent::onAudioThread() const { return processingOnThisThread == this; }
-
-v3_result KestuComponent::setBusArrangements(v3_speaker_arrangement*, std::int32_t inputCount,
+v3_result Vst3Face::setBusArrangements(v3_speaker_arrangement*, std::int32_t inputCount,
                                              v3_speaker_arrangement* outputs, std::int32_t outputCount)
 {
     // One stereo output, no inputs: the only layout the synth plays.
@@ -55,7 +41,7 @@ v3_result KestuComponent::setBusArrangements(v3_speaker_arrangement*, std::int32
     return V3_FALSE;
 }
 
-v3_result KestuComponent::busArrangement(std::int32_t direction, std::int32_t index,
+v3_result Vst3Face::busArrangement(std::int32_t direction, std::int32_t index,
                                          v3_speaker_arrangement* arrangement)
 {
     if (arrangement == nullptr || direction != V3_OUTPUT || index != 0)
@@ -64,40 +50,40 @@ v3_result KestuComponent::busArrangement(std::int32_t direction, std::int32_t in
     return V3_OK;
 }
 
-v3_result KestuComponent::canProcessSampleSize(std::int32_t size)
+v3_result Vst3Face::canProcessSampleSize(std::int32_t size)
 {
     // The synth renders 32-bit floats only.
     return size == V3_SAMPLE_32 ? V3_OK : V3_FALSE;
 }
 
-v3_result KestuComponent::setupProcessing(v3_process_setup* setup)
+v3_result Vst3Face::setupProcessing(v3_process_setup* setup)
 {
     if (setup == nullptr || setup->max_block_size <= 0)
         return V3_INVALID_ARG;
     if (setup->symbolic_sample_size != V3_SAMPLE_32)
         return V3_FALSE;
-    const auto rate = static_cast<float>(setup->sample_rate);
-    synth_->setBlockSizeAndSampleRate(setup->max_block_size, rate);
     // The synth keeps its previous rate when it refuses one.
-    if (synth_->currentEngineSampleRate() != rate)
+    const bool rateTaken = synth_->setSampleRate(static_cast<float>(setup->sample_rate));
+    synth_->setMaxBlockSize(setup->max_block_size);
+    if (!rateTaken)
         return V3_FALSE;
     const auto frames = static_cast<std::size_t>(setup->max_block_size);
-    midi_.reserve(std::max<std::size_t>(512, std::min<std::size_t>(frames, 8192)));
-    points_.reserve(std::max<std::size_t>(256, std::min<std::size_t>(frames, 8192)));
+    events_.reserve(std::max<std::size_t>(768, std::min<std::size_t>(2 * frames, 16384)));
+    parameterMidi_.reserve(std::max<std::size_t>(256, std::min<std::size_t>(frames, 8192)));
     maxBlockSize_ = setup->max_block_size;
     return V3_OK;
 }
 
-v3_result KestuComponent::setProcessing(v3_bool state)
+v3_result Vst3Face::setProcessing(v3_bool state)
 {
     if (state != 0)
-        synth_->startProcess();
+        synth_->startProcessing();
     else
-        synth_->stopProcess();
+        synth_->stopProcessing();
     return V3_OK;
 }
 
-v3_result KestuComponent::process(v3_process_data* data)
+v3_result Vst3Face::process(v3_process_data* data)
 {
     if (data == nullptr || data->nframes < 0)
         return V3_INVALID_ARG;
@@ -124,32 +110,24 @@ v3_result KestuComponent::process(v3_process_data* data)
         outputs[1] = nullptr;
     }
 
-    AudioThreadScope scope(this);
     outputChanges_ = data->output_params;
-    midi_.clear();
-    points_.clear();
+    events_.clear();
+    parameterMidi_.clear();
     gatherParameterChanges(data->input_params, frames);
+    for (std::size_t i = 0; i < parameterMidi_.size(); ++i)
+        events_.add(parameterMidi_[i]);
     gatherEvents(data->input_events, frames);
-    midi_.sortByOffset();
-    sortByOffset(points_);
-
-    if (frames == 0) {
-        for (const ParameterPoint& p : points_)
-            applyPoint(p);
-        if (midi_.size() > 0) {
-            synth_->processEvents(midi_.slice(0, INT_MAX));
-            synth_->processReplacing(nullptr, outputs, 0);
-        }
-    } else {
-        render(outputs, frames);
-        if (bus != nullptr)
-            bus->channel_silence_bitset = 0;
-    }
+    // Stable: at one frame the points stay ahead of the MIDI, so each
+    // stretch renders with the values in force at its first sample.
+    events_.sortByFrame();
+    synth_->process(events_, outputs, frames);
+    if (frames > 0 && bus != nullptr)
+        bus->channel_silence_bitset = 0;
     outputChanges_ = nullptr;
     return V3_OK;
 }
 
-void KestuComponent::gatherParameterChanges(v3_param_changes** changes, std::int32_t frames)
+void Vst3Face::gatherParameterChanges(v3_param_changes** changes, std::int32_t frames)
 {
     if (changes == nullptr)
         return;
@@ -157,7 +135,7 @@ void KestuComponent::gatherParameterChanges(v3_param_changes** changes, std::int
     // hand over ends the list, so a count far beyond the real one is not
     // asked after, call by call, on the audio thread.
     const std::int32_t queues = methods(changes)->get_param_count(changes);
-    int program = synth_->getProgram();
+    int program = synth_->currentProgram();
     for (std::int32_t q = 0; q < queues; ++q) {
         v3_param_value_queue** queue = methods(changes)->get_param_data(changes, q);
         if (queue == nullptr)
@@ -172,16 +150,17 @@ void KestuComponent::gatherParameterChanges(v3_param_changes** changes, std::int
             offset = clampOffset(offset, frames);
             switch (ref.role) {
             case ParameterRole::sound:
-                points_.push_back({offset, ref.index, value});
+                // While the user drags this control the editor's value is the newest.
+                if (!editing_[static_cast<std::size_t>(ref.index)].load(std::memory_order_relaxed))
+                    events_.add(core::Event::parameterValue(frameOf(offset), static_cast<parameters::Id>(ref.index),
+                                                            fromNormalized(ref.index, value)));
                 break;
             case ParameterRole::program: {
-                // The synth's own MIDI program change, so it is carried out
-                // exactly as a VST 2.x host's would be. A host that already
-                // showed the change in its controller sends it here again.
+                // Carried out as a MIDI program change would be. A host that
+                // already showed the change in its controller sends it here again.
                 const int wanted = programFromNormalized(value);
                 if (wanted != program) {
-                    const std::uint8_t bytes[2] = {0xC0, static_cast<std::uint8_t>(wanted)};
-                    midi_.add(offset, bytes, 2);
+                    parameterMidi_.add(core::Event::programSelection(frameOf(offset), wanted));
                     program = wanted;
                 }
                 break;
@@ -191,9 +170,9 @@ void KestuComponent::gatherParameterChanges(v3_param_changes** changes, std::int
                 // set there: a host that reads values again and finds one
                 // it did not set hands it back here, and the controller
                 // would land a second time.
-                std::uint8_t bytes[3];
-                const int size = midiMessageFor(ref.index, value, bytes);
-                midi_.add(offset, bytes, size);
+                std::uint8_t bytes[3] = {};
+                midiMessageFor(ref.index, value, bytes);
+                parameterMidi_.add(core::Event::midiMessage(frameOf(offset), bytes[0], bytes[1], bytes[2]));
                 break;
             }
             case ParameterRole::unknown:
@@ -203,7 +182,7 @@ void KestuComponent::gatherParameterChanges(v3_param_changes** changes, std::int
     }
 }
 
-void KestuComponent::gatherEvents(v3_event_list** events, std::int32_t frames)
+void Vst3Face::gatherEvents(v3_event_list** events, std::int32_t frames)
 {
     if (events == nullptr)
         return;
@@ -216,70 +195,30 @@ void KestuComponent::gatherEvents(v3_event_list** events, std::int32_t frames)
             break;
         if (e.bus_index != 0)
             continue;
-        const std::int32_t offset = clampOffset(e.sample_offset, frames);
-        std::uint8_t bytes[3];
+        const std::uint32_t frame = frameOf(clampOffset(e.sample_offset, frames));
         switch (e.type) {
         case V3_EVENT_NOTE_ON:
-            if (e.note_on.pitch < 0 || e.note_on.pitch > 127)
-                continue;
-            bytes[0] = static_cast<std::uint8_t>(0x90 | (e.note_on.channel & 0x0F));
-            bytes[1] = static_cast<std::uint8_t>(e.note_on.pitch & 0x7F);
-            // A note-on of velocity 0 stays what MIDI makes of it: a note-off.
-            bytes[2] = midiVelocity(e.note_on.velocity);
+            if (e.note_on.pitch >= 0 && e.note_on.pitch <= 127)
+                events_.add(core::Event::noteOn(frame, e.note_on.pitch, e.note_on.velocity, e.note_on.channel));
             break;
         case V3_EVENT_NOTE_OFF:
-            if (e.note_off.pitch < 0 || e.note_off.pitch > 127)
-                continue;
-            bytes[0] = static_cast<std::uint8_t>(0x80 | (e.note_off.channel & 0x0F));
-            bytes[1] = static_cast<std::uint8_t>(e.note_off.pitch & 0x7F);
-            bytes[2] = midiVelocity(e.note_off.velocity);
+            if (e.note_off.pitch >= 0 && e.note_off.pitch <= 127)
+                events_.add(core::Event::noteOff(frame, e.note_off.pitch, e.note_off.velocity, e.note_off.channel));
             break;
         case V3_EVENT_POLY_PRESSURE:
-            if (e.poly_pressure.pitch < 0 || e.poly_pressure.pitch > 127)
-                continue;
-            bytes[0] = static_cast<std::uint8_t>(0xA0 | (e.poly_pressure.channel & 0x0F));
-            bytes[1] = static_cast<std::uint8_t>(e.poly_pressure.pitch & 0x7F);
-            bytes[2] = midiVelocity(e.poly_pressure.pressure);
+            if (e.poly_pressure.pitch >= 0 && e.poly_pressure.pitch <= 127)
+                events_.add(core::Event::midiMessage(frame,
+                                                     static_cast<std::uint8_t>(0xA0 | (e.poly_pressure.channel & 0x0F)),
+                                                     static_cast<std::uint8_t>(e.poly_pressure.pitch & 0x7F),
+                                                     midiVelocity(e.poly_pressure.pressure)));
             break;
         default:
-            continue;
+            break;
         }
-        midi_.add(offset, bytes, 3);
     }
 }
 
-void KestuComponent::render(float** outputs, std::int32_t frames)
-{
-    // The block is cut where a parameter changes: each stretch gets its own
-    // events and renders with the values in force at its first sample. A
-    // block without parameter changes is one call of each, as a VST 2.x
-    // host makes them, so the two formats render the same samples.
-    midi_.rewind();
-    std::size_t p = 0;
-    std::int32_t start = 0;
-    while (start < frames) {
-        while (p < points_.size() && points_[p].offset <= start)
-            applyPoint(points_[p++]);
-        const std::int32_t end = p < points_.size() ? points_[p].offset : frames;
-        segmentStart_ = start;
-        synth_->processEvents(midi_.slice(start, end == frames ? INT_MAX : end));
-        float* stretch[2] = {outputs[0] != nullptr ? outputs[0] + start : nullptr,
-                             outputs[1] != nullptr ? outputs[1] + start : nullptr};
-        synth_->processReplacing(nullptr, stretch, end - start);
-        start = end;
-    }
-    segmentStart_ = 0;
-}
-
-void KestuComponent::applyPoint(const ParameterPoint& point)
-{
-    // While the user drags this control the editor's value is the newest.
-    if (editing_[static_cast<std::size_t>(point.index)].load(std::memory_order_relaxed))
-        return;
-    synth_->setParameter(point.index, fromNormalized(point.index, point.value));
-}
-
-void KestuComponent::sendFromAudioThread(v3_param_id id, double normalized)
+void Vst3Face::sendFromAudioThread(v3_param_id id, double normalized)
 {
     valuesChangedByAudio_.store(true, std::memory_order_relaxed);
     if (outputChanges_ == nullptr)
@@ -289,7 +228,7 @@ void KestuComponent::sendFromAudioThread(v3_param_id id, double normalized)
     if (queue == nullptr)
         return;
     std::int32_t pointIndex = 0;
-    methods(queue)->add_point(queue, segmentStart_, normalized, &pointIndex);
+    methods(queue)->add_point(queue, synth_->stretchStart(), normalized, &pointIndex);
 }
 
 } // namespace vst3

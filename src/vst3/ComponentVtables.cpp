@@ -1,16 +1,16 @@
 // The method tables through which hosts call the component: one per
 // interface, each method finding the component from the face it came through.
 
-#include "vst3/KestuComponent.h"
+#include "vst3/Vst3Face.h"
 
 namespace vst3 {
 
 namespace {
 
 template <class Vtable>
-KestuComponent& self(void* face)
+Vst3Face& self(void* face)
 {
-    return ComFace<Vtable, KestuComponent>::of(face);
+    return ComFace<Vtable, Vst3Face>::of(face);
 }
 
 template <class Vtable>

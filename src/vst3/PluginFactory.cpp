@@ -1,7 +1,7 @@
 // The library's VST 3 entry: the factory that describes and makes Kestu,
 // and the module entry and exit functions each system's hosts call.
 
-#include "vst3/KestuComponent.h"
+#include "vst3/Vst3Face.h"
 #include "vst3/Utf16Text.h"
 #include "version/KestuVersion.h"
 
@@ -106,7 +106,7 @@ v3_result V3_API createInstance(void*, const v3_tuid classId, const v3_tuid iid,
     *instance = nullptr;
     if (classId == nullptr || !sameIid(classId, kClassId))
         return V3_NO_INTERFACE;
-    KestuComponent* component = KestuComponent::create();
+    Vst3Face* component = Vst3Face::create();
     if (component == nullptr)
         return V3_NOMEM;
     // The host's reference comes from the query; the one of creation goes.

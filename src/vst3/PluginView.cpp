@@ -1,7 +1,7 @@
 #include "vst3/PluginView.h"
 
-#include "plugin/kestu.h"
-#include "vst3/KestuComponent.h"
+#include "core/Synth.h"
+#include "vst3/Vst3Face.h"
 
 #include <cstring>
 #include <new>
@@ -62,9 +62,9 @@ const v3_plugin_view_cpp viewVtable = {
 
 } // namespace
 
-PluginView* PluginView::create(KestuComponent& component) { return new (std::nothrow) PluginView(component); }
+PluginView* PluginView::create(Vst3Face& component) { return new (std::nothrow) PluginView(component); }
 
-PluginView::PluginView(KestuComponent& component)
+PluginView::PluginView(Vst3Face& component)
     : viewFace{&viewVtable, this}, scaleFace{&scaleVtable, this}, component_(component),
       timer_(&PluginView::tick, this)
 {
@@ -114,7 +114,7 @@ v3_result PluginView::attached(void* parent, const char* type)
 {
     if (parent == nullptr || isPlatformTypeSupported(type) != V3_OK)
         return V3_FALSE;
-    vst::AEffEditor* editor = component_.synth().getEditor();
+    core::EditorView* editor = component_.synth().editor();
     if (attached_ || editor == nullptr || !component_.claimEditor(this))
         return V3_FALSE;
     if (!editor->open(parent)) {
@@ -131,7 +131,7 @@ v3_result PluginView::removed()
     if (!attached_)
         return V3_OK;
     timer_.stop();
-    if (vst::AEffEditor* editor = component_.synth().getEditor())
+    if (core::EditorView* editor = component_.synth().editor())
         editor->close();
     component_.releaseEditor(this);
     attached_ = false;
@@ -140,22 +140,16 @@ v3_result PluginView::removed()
 
 v3_result PluginView::onWheel(float distance)
 {
-    vst::AEffEditor* editor = component_.synth().getEditor();
+    core::EditorView* editor = component_.synth().editor();
     return attached_ && editor != nullptr && editor->onWheel(distance) ? V3_OK : V3_FALSE;
 }
 
 bool PluginView::editorSize(int& width, int& height) const
 {
-    vst::AEffEditor* editor = component_.synth().getEditor();
-    vst::ERect* rect = nullptr;
-    if (editor == nullptr || !editor->getRect(&rect) || rect == nullptr)
+    core::EditorView* editor = component_.synth().editor();
+    if (editor == nullptr)
         return false;
-    // The synth reports its editor as VST 2.x hosts have always read it,
-    // one pixel short of what it draws (632 x 479 for a 633 x 480 window);
-    // VST 3 hosts size the window to the view, so the view takes the last
-    // row and column in.
-    width = rect->right - rect->left + 1;
-    height = rect->bottom - rect->top + 1;
+    editor->size(width, height);
     return width > 0 && height > 0;
 }
 
@@ -202,7 +196,7 @@ v3_result PluginView::setFrame(v3_plugin_frame** frame)
 
 v3_result PluginView::setContentScale(float factor)
 {
-    vst::AEffEditor* editor = component_.synth().getEditor();
+    core::EditorView* editor = component_.synth().editor();
     if (editor == nullptr || !(factor > 0.0f))
         return V3_FALSE;
     // Closed, the editor opens at this scale; open, it asks for its new size

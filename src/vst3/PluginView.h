@@ -6,7 +6,7 @@
 
 namespace vst3 {
 
-class KestuComponent;
+class Vst3Face;
 
 // The editor as a VST 3 plug-in view: a child window of the host's, the
 // editor's fixed size, its idle (and with it its window events) run from
@@ -15,7 +15,7 @@ class KestuComponent;
 // The host may give it a scale; the editor then asks for its new size.
 class PluginView {
 public:
-    static PluginView* create(KestuComponent& component);
+    static PluginView* create(Vst3Face& component);
 
     v3_plugin_view** asInterface() { return reinterpret_cast<v3_plugin_view**>(viewFace.asInterface()); }
     v3_result queryInterface(const v3_tuid iid, void** object);
@@ -43,13 +43,13 @@ public:
     ComFace<v3_plugin_view_content_scale_cpp, PluginView> scaleFace;
 
 private:
-    explicit PluginView(KestuComponent& component);
+    explicit PluginView(Vst3Face& component);
     ~PluginView();
     bool editorSize(int& width, int& height) const;
     static void tick(void* view);
 
     RefCount refs_;
-    KestuComponent& component_;
+    Vst3Face& component_;
     v3_plugin_frame** frame_ = nullptr;
     bool attached_ = false;
     IdleTimer timer_;

@@ -48,6 +48,8 @@ protected:
         MidiBlock midi;
         midi.controller(0, number, value);
         plugin->processEvents(midi.list());
+        float* nowhere[2] = {nullptr, nullptr};
+        plugin->processReplacing(nullptr, nowhere, 16);
     }
 };
 
@@ -326,9 +328,9 @@ TEST_F(EditorControlsTest, ADroppedProgramOrBankFileLoadsByItsExactExtension)
     const std::string program = folder.file("lead.fxp");
     const std::string original = currentName(*plugin);
     plugin->setProgramName(const_cast<char*>("From the bank"));
-    plugin->saveProgram(bank, false);
+    plugin->synth().saveProgram(bank, false);
     plugin->setProgramName(const_cast<char*>("From the program"));
-    plugin->saveProgram(program, true);
+    plugin->synth().saveProgram(program, true);
     plugin->setProgramName(const_cast<char*>(original.c_str()));
     for (const char* copy : {"bank.FXB", "x.fxp.txt", "noextension"})
         std::filesystem::copy_file(bank, folder.file(copy));
@@ -376,7 +378,7 @@ TEST_F(EditorControlsTest, PreviousAndNextStepThroughTheProgramsAndStopAtTheEnds
     EXPECT_EQ(control(65).value(), 0.0f);
     EXPECT_EQ(control(66).value(), 0.0f);
 
-    plugin->selectProgram(63);
+    plugin->synth().selectProgramNumber(63);
     host.calls.clear();
     window().click(next.x, next.y);
     idle();

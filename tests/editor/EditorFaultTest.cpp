@@ -1,6 +1,7 @@
 // Hardware faults inside the editor's open, close and destructor are
 // reported and survived; the host keeps running and the editor stays usable.
 
+#include "support/AttachedEditor.h"
 #include "EditorFixture.h"
 #include "fault/FaultTestSupport.h"
 #include "fault/Guard.h"
@@ -35,7 +36,7 @@ protected:
         FaultReportingTest::SetUp();
         kit::headless::install();
         plugin = std::make_unique<kestu>(&FakeHost::callback);
-        editor = new Editor(*plugin, *plugin);
+        editor = attachTestEditor(*plugin);
     }
     void TearDown() override
     {

@@ -3,12 +3,13 @@
 // Kestu with its editor open in a headless window, driven as a host and a
 // user would: dispatcher calls, mouse and keys, pixels read back.
 
+#include "support/AttachedEditor.h"
 #include "editor/ControlLayout.h"
 #include "editor/Editor.h"
 #include "kit/OptionMenu.h"
 #include "kit/TextEdit.h"
 #include "kit/headless/HeadlessWindow.h"
-#include "plugin/kestu.h"
+#include "vst2/kestu.h"
 #include "support/FakeHost.h"
 
 #include <gtest/gtest.h>
@@ -46,7 +47,7 @@ protected:
     {
         kit::headless::install();
         plugin = std::make_unique<kestu>(&FakeHost::callback);
-        editor = new Editor(*plugin, *plugin);
+        editor = attachTestEditor(*plugin);
     }
 
     vst::VstIntPtr dispatch(vst::VstInt32 opcode, vst::VstInt32 index = 0, vst::VstIntPtr value = 0,

@@ -117,7 +117,7 @@ TEST_F(EditorTest, HostKeysCopyAndPasteTheProgramWithControlAlone)
 
     ASSERT_TRUE(openEditor());
     EXPECT_EQ(dispatch(vst::effEditKeyDown, 'c', 0, nullptr, vst::MODIFIER_CONTROL), 1);
-    plugin->selectProgram(5);
+    plugin->synth().selectProgramNumber(5);
     ASSERT_NE(currentName(*plugin), first);
     // Shift with Control is not the shortcut, nor is a plain "v".
     EXPECT_EQ(dispatch(vst::effEditKeyDown, 'V', 0, nullptr, vst::MODIFIER_CONTROL | vst::MODIFIER_SHIFT), 0);
@@ -137,14 +137,14 @@ TEST_F(EditorTest, WindowKeysCopyAndPasteTheProgramButNotWhileAFieldIsEdited)
     const std::string first = currentName(*plugin);
     window().type("c", kit::kControl);
     idle();
-    plugin->selectProgram(9);
+    plugin->synth().selectProgramNumber(9);
     window().type("c", kit::kControl | kit::kShift);
     window().type("v", kit::kControl);
     idle();
     EXPECT_EQ(currentName(*plugin), first);
 
     // Typed into the name field, the same keys are the field's.
-    plugin->selectProgram(10);
+    plugin->synth().selectProgramNumber(10);
     const std::string tenth = currentName(*plugin);
     const kit::Point name = centreOf(layout::program::nameField);
     window().click(name.x, name.y);

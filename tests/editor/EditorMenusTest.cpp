@@ -3,6 +3,7 @@
 // stand-in chooser (or by the desktop chooser with a scripted zenity), and
 // what the plug-in, its files and its learned controllers make of it.
 
+#include "support/AttachedEditor.h"
 #include "EditorFixture.h"
 
 #include "editor/CaptionMenu.h"
@@ -118,6 +119,8 @@ protected:
         MidiBlock midi;
         midi.controller(0, number, value);
         plugin->processEvents(midi.list());
+        float* nowhere[2] = {nullptr, nullptr};
+        plugin->processReplacing(nullptr, nowhere, 16);
     }
 
     // Left-clicks the cutoff knob (in learn mode: selects it for learning).
@@ -139,7 +142,7 @@ TEST_F(EditorMenusTest, SaveProgramOffersTheProgramsNameAndSavesATypedNameAsAPro
     FakeDialogPrograms programs;
     programs.install("zenity", "echo '" + files.file("my bass") + "'");
     const std::string startFile = files.file("earlier.fxp");
-    plugin->saveProgram(startFile, true); // the start folder is where the last file went
+    plugin->synth().saveProgram(startFile, true); // the start folder is where the last file went
 
     chooseFile(saveProgram);
 
@@ -151,7 +154,7 @@ TEST_F(EditorMenusTest, SaveProgramOffersTheProgramsNameAndSavesATypedNameAsAPro
     const std::string saved = files.file("my bass.fxp");
     ASSERT_TRUE(std::filesystem::exists(saved));
     EXPECT_EQ(std::filesystem::file_size(saved), 304u);
-    EXPECT_EQ(plugin->settingsStore().programPath, saved);
+    EXPECT_EQ(plugin->synth().settingsStore().programPath, saved);
     EXPECT_EQ(fileMenu().currentIndex(), 0) << "the menu shows its caption again";
 
     // And back: the saved program loads over a changed one.
@@ -167,7 +170,7 @@ TEST_F(EditorMenusTest, SaveProgramOffersTheProgramsNameAndSavesATypedNameAsAPro
 TEST_F(EditorMenusTest, EachFileEntryAsksForItsKindOfFileWhereTheLastOneWas)
 {
     rename("Lead");
-    plugin->saveProgram(files.file("last.fxb"), false);
+    plugin->synth().saveProgram(files.file("last.fxb"), false);
     const std::uintptr_t owner = window().systemHandle();
 
     for (int entry : {loadProgram, loadBank, saveProgram, saveBank})
@@ -203,7 +206,7 @@ TEST_F(EditorMenusTest, CancellingALoadOrSaveChangesNoProgramAndNoStoredPath)
 {
     idle();
     const std::vector<std::uint32_t> caption = pixelsIn(layout::program::fileMenu);
-    const std::string stored = plugin->settingsStore().programPath;
+    const std::string stored = plugin->synth().settingsStore().programPath;
     const std::vector<std::string> names = allNames(*plugin);
     const ProgramState current = currentState(*plugin);
 
@@ -213,7 +216,7 @@ TEST_F(EditorMenusTest, CancellingALoadOrSaveChangesNoProgramAndNoStoredPath)
     }
 
     EXPECT_EQ(chooser.requests.size(), 4u);
-    EXPECT_EQ(plugin->settingsStore().programPath, stored);
+    EXPECT_EQ(plugin->synth().settingsStore().programPath, stored);
     EXPECT_EQ(allNames(*plugin), names);
     EXPECT_EQ(currentState(*plugin), current);
     EXPECT_TRUE(std::filesystem::is_empty(files.path()));
@@ -223,7 +226,7 @@ TEST_F(EditorMenusTest, CancellingALoadOrSaveChangesNoProgramAndNoStoredPath)
 TEST_F(EditorMenusTest, PasteTakesTheProgramCopiedInAnotherInstance)
 {
     auto other = std::make_unique<kestu>(&FakeHost::callback);
-    auto* otherEditor = new Editor(*other, *other);
+    auto* otherEditor = attachTestEditor(*other);
     other->setProgram(12);
     const ProgramState copied = currentState(*other);
     ASSERT_NE(currentState(*plugin), copied);
@@ -303,7 +306,7 @@ TEST_F(EditorMenusTest, ExportAndImportEndLearningEvenWhenTheDialogIsCancelled)
     EXPECT_EQ(learnMenu().currentIndex(), learnOff);
     EXPECT_EQ(plugin->getParameter(parameters::kMidiLearnMode), 0.0f);
     EXPECT_FALSE(midiLearnMap.isLearning());
-    EXPECT_EQ(plugin->settingsStore().midiLearnPath, "");
+    EXPECT_EQ(plugin->synth().settingsStore().midiLearnPath, "");
     EXPECT_TRUE(std::filesystem::is_empty(files.path()));
     ASSERT_EQ(chooser.requests.size(), 1u);
     EXPECT_EQ(chooser.requests[0].mode, FileChooserRequest::Mode::save);
@@ -314,7 +317,7 @@ TEST_F(EditorMenusTest, ExportAndImportEndLearningEvenWhenTheDialogIsCancelled)
     chooser.answers = {map};
     chooseLearn(exportMap);
     EXPECT_EQ(std::filesystem::file_size(map), 8u + 3u);
-    EXPECT_EQ(plugin->settingsStore().midiLearnPath, map);
+    EXPECT_EQ(plugin->synth().settingsStore().midiLearnPath, map);
     chooseLearn(resetMap);
     chooseLearn(learnOn);
     chooser.answers = {map};

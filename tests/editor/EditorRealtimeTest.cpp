@@ -58,8 +58,10 @@ TEST_F(EditorTest, TheAudioThreadsChangesAllocateNothing)
     MidiBlock programChange;
     programChange.programChange(0, 9);
     vst::VstEvents* events = programChange.list();
-    // The event list keeps its storage from the first block on.
+    // The event lists keep their storage from the first block on.
+    float* nowhere[2] = {nullptr, nullptr};
     plugin->processEvents(events);
+    plugin->processReplacing(nullptr, nowhere, 16);
 
     // The fake host's own record of the calls must not count.
     host.calls.clear();
@@ -68,11 +70,12 @@ TEST_F(EditorTest, TheAudioThreadsChangesAllocateNothing)
     counting = true;
     for (int round = 0; round < 50; ++round) {
         for (int index = 0; index < 72; ++index)
-            editor->setParameter(index, static_cast<float>(round % 11) / 10.0f);
+            editor->parameterChanged(index, static_cast<float>(round % 11) / 10.0f);
         for (int index = 0; index < kestu::parameterCount; ++index)
             plugin->setParameter(index, static_cast<float>((round + index) % 7) / 6.0f);
     }
     plugin->processEvents(events);
+    plugin->processReplacing(nullptr, nowhere, 16);
     counting = false;
     EXPECT_EQ(allocations.load(), 0);
 

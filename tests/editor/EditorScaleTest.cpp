@@ -2,6 +2,7 @@
 // artwork drawn for that scale, input in the editor's own pixels, and where
 // the scale comes from (the host, the user's menu, the desktop).
 
+#include "support/AttachedEditor.h"
 #include "EditorFixture.h"
 
 #include "editor/EditorBitmaps.h"
@@ -288,7 +289,7 @@ TEST_F(EditorScaleTest, TheUsersPickIsRememberedForEveryInstanceAndBeatsTheDeskt
     {
         FakeHost otherHost;
         kestu other(&FakeHost::callback);
-        auto* otherEditor = new Editor(other, other);
+        auto* otherEditor = attachTestEditor(other);
         ASSERT_TRUE(otherEditor->open(parentWindow()));
         EXPECT_EQ(kit::headless::lastWindow()->width(), 950);
         otherEditor->close();

@@ -30,6 +30,7 @@ TEST_F(EditorTest, ChangesFromTheAudioThreadReachTheControlsAtIdle)
             MidiBlock midi;
             midi.programChange(0, program);
             plugin->processEvents(midi.list());
+            plugin->processReplacing(nullptr, outputs, 64);
         };
         // Long enough for many idles to overlap, however the threads are scheduled.
         for (int k = 0; k < 4000 || idles.load() < 50; ++k) {

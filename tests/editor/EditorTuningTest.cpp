@@ -84,7 +84,7 @@ TEST_F(EditorTuningTest, TheMenuLoadsAScaleAndAMapWhereTheLastWasAndGoesBackToEq
     EXPECT_EQ(chooser.requests[0].filters[0].pattern, "*.scl");
     EXPECT_EQ(shown(), "tuning: A chain of fifths");
     EXPECT_NE(pixelsIn(layout::program::tuningMenu), before) << "the new name is drawn";
-    EXPECT_EQ(plugin->tuningChoice(), EditablePlugin::TuningChoice::kScala);
+    EXPECT_EQ(plugin->synth().tuningChoice(), EditablePlugin::TuningChoice::kScala);
 
     chooser.answers.push_back(write("a432.kbm", "0\n0\n127\n60\n69\n432.0\n0\n"));
     choose(loadMap);
@@ -100,10 +100,10 @@ TEST_F(EditorTuningTest, TheMenuLoadsAScaleAndAMapWhereTheLastWasAndGoesBackToEq
     choose(equal);
     EXPECT_EQ(shown(), "tuning: 12-TET");
     EXPECT_EQ(pixelsIn(layout::program::tuningMenu), before);
-    EXPECT_EQ(plugin->tuningChoice(), EditablePlugin::TuningChoice::kEqual);
+    EXPECT_EQ(plugin->synth().tuningChoice(), EditablePlugin::TuningChoice::kEqual);
 
     choose(mtsWhileHeld);
-    EXPECT_EQ(plugin->tuningChoice(), EditablePlugin::TuningChoice::kMtsEspWhileHeld);
+    EXPECT_EQ(plugin->synth().tuningChoice(), EditablePlugin::TuningChoice::kMtsEspWhileHeld);
     EXPECT_EQ(shown().rfind("tuning: MTS-ESP: ", 0), 0u) << shown();
 }
 
@@ -117,7 +117,7 @@ TEST_F(EditorTuningTest, DroppedScalaFilesLoadAndARefusedOneSaysWhyInTheTuningsP
     window().drop(at.x, at.y, {write("broken.kbm", "12\n0\n127\n60\nsixty-nine\n")});
     idle();
     EXPECT_EQ(shown(), "line 5: \"sixty-nine\" is not the reference key");
-    EXPECT_EQ(plugin->tuningName(), "19 equal") << "nothing changed";
+    EXPECT_EQ(plugin->synth().tuningName(), "19 equal") << "nothing changed";
 
     // The reason gives way to the next change.
     window().drop(at.x, at.y, {write("pair.scl", "Pair\n2\n700.0\n2/1\n")});

@@ -2,7 +2,7 @@
 #include "engine/DcfCoefficients.h"
 
 #include "ModuleHarness.h"
-#include "plugin/DenormalsFlushed.h"
+#include "core/DenormalsFlushed.h"
 #include "support/AudioAnalysis.h"
 
 #include <gtest/gtest.h>

@@ -8,7 +8,7 @@
 //   atexit-last   an exit handler registered after the instance exists
 // Exit code 0 when the instance was destroyed without a fault.
 
-#include "RenderedPlugin.h"
+#include "PluginHost.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -21,7 +21,7 @@ namespace {
 // Constructed before main, so destroyed after everything the library
 // registers once it is loaded.
 struct LateOwner {
-    std::unique_ptr<render::RenderedPlugin> plugin;
+    std::unique_ptr<render::PluginHost> plugin;
     ~LateOwner() { destroyNow(); }
 
     void destroyNow()

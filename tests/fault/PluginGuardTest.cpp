@@ -2,7 +2,7 @@
 
 #include "FaultTestSupport.h"
 #include "fault/Guard.h"
-#include "plugin/kestu.h"
+#include "vst2/kestu.h"
 #include "support/FakeHost.h"
 
 #include <gtest/gtest.h>
@@ -56,7 +56,7 @@ TEST_F(PluginGuardTest, FaultsInInitprocessAndTheDestructorAreReportedAndSurvive
     // still renders the host's blocks with whatever buffers are left.
     plugin->setBlockSize(512);
     render(*plugin, 512);
-    EXPECT_LE(plugin->currentEngineBlockSize(), plugin->blockBuffers().length());
+    EXPECT_LE(plugin->synth().engineBlockSize(), plugin->synth().blockBuffers().length());
 
     plugin.reset();
 
@@ -79,7 +79,7 @@ TEST_F(PluginGuardTest, WithoutFaultsNothingIsReported)
 {
     auto plugin = std::make_unique<kestu>(&FakeHost::callback);
     plugin->setBlockSize(512);
-    EXPECT_EQ(plugin->blockBuffers().length(), 512);
+    EXPECT_EQ(plugin->synth().blockBuffers().length(), 512);
     plugin.reset();
     EXPECT_TRUE(shownMessages().empty());
     EXPECT_TRUE(entries().empty());
@@ -89,13 +89,13 @@ TEST_F(PluginGuardTest, FaultWhileLoadingAProgramIsReportedAndTheLoadFails)
 {
     auto plugin = std::make_unique<kestu>(&FakeHost::callback);
     const std::string file = logFolder.file("saved.fxb");
-    plugin->saveProgram(file, false);
+    plugin->synth().saveProgram(file, false);
     char before[32] = {};
     plugin->getProgramName(before);
     const float volume = plugin->getParameter(parameters::kOsc1Pulsewidth);
 
     fault::setFaultInjection(&writeToProtectedPage);
-    EXPECT_FALSE(plugin->loadProgram(file, false));
+    EXPECT_FALSE(plugin->synth().loadProgram(file, false));
     fault::setFaultInjection(nullptr);
 
     EXPECT_EQ(injectedLabels, std::vector<std::string>{"kestu::loadProgram"});
@@ -111,7 +111,7 @@ TEST_F(PluginGuardTest, FaultWhileLoadingAProgramIsReportedAndTheLoadFails)
     EXPECT_STREQ(after, before);
     EXPECT_EQ(plugin->getParameter(parameters::kOsc1Pulsewidth), volume);
     render(*plugin, 256);
-    EXPECT_TRUE(plugin->loadProgram(file, false));
+    EXPECT_TRUE(plugin->synth().loadProgram(file, false));
     EXPECT_EQ(entries().size(), 1u);
 }
 

@@ -4,7 +4,7 @@
 // gives idle calls. Run under the thread and undefined-behaviour sanitizers,
 // any race on compound state or out-of-bounds index shows up here.
 
-#include "vst/Vst2Abi.h"
+#include "vst2/Vst2Abi.h"
 
 #include <gtest/gtest.h>
 

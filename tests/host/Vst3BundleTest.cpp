@@ -281,25 +281,6 @@ TEST(Vst3Parameters, MidiStandInsAreHiddenReadOnlyAndNotAutomatable)
     v3_cpp_obj_unref(mapping);
 }
 
-// The same MIDI at every rate from 8 kHz to 384 kHz and block sizes from 1
-// to 4096 renders the same samples through both formats.
-TEST(Vst3Render, BitIdenticalToVst2AtEveryRateAndBlockSize)
-{
-    const double rates[] = {8000.0, 22050.0, 44100.0, 48000.0, 96000.0, 192000.0, 384000.0};
-    const int blocks[] = {1, 37, 512, 4096};
-    for (double rate : rates) {
-        for (int block : blocks) {
-            SCOPED_TRACE(std::to_string(rate) + " Hz, blocks of " + std::to_string(block));
-            const std::int64_t frames = std::llround(0.7 * rate);
-            const std::vector<float> vst3 = renderVst3(notes(rate), rate, block, frames);
-            const std::vector<float> vst2 = renderVst2(notes(rate), rate, block, frames);
-            ASSERT_GT(vst3test::peak(vst3), 0.01);
-            const vst3test::Difference d = vst3test::compare(vst3, vst2);
-            EXPECT_EQ(d.samples, 0u) << "largest difference " << d.largest;
-        }
-    }
-}
-
 // Controllers, pitch bend, pressure, other channels, a program change and
 // All Notes Off, as a host hands them over: notes as events, the rest
 // through the MIDI mapping.

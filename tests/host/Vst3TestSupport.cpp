@@ -79,9 +79,9 @@ void Vst2Reference::stop()
 
 void Vst2Reference::process(int frames) { effect_->processReplacing(effect_, nullptr, pointers_.data(), frames); }
 
-std::unique_ptr<render::Vst3Plugin> openBundle(double sampleRate, int blockSize)
+std::unique_ptr<render::Vst3Host> openBundle(double sampleRate, int blockSize)
 {
-    return std::make_unique<render::Vst3Plugin>(KESTU_VST3_BUNDLE, sampleRate, blockSize);
+    return std::make_unique<render::Vst3Host>(KESTU_VST3_BUNDLE, sampleRate, blockSize);
 }
 
 Difference compare(const std::vector<float>& a, const std::vector<float>& b)

@@ -4,11 +4,11 @@
 // library driven beside it as the reference, and the same MIDI rendered
 // through both, block by block.
 
-#include "RenderedPlugin.h"
+#include "PluginHost.h"
 #include "SharedLibrary.h"
 #include "VstEventList.h"
-#include "Vst3Plugin.h"
-#include "vst/Vst2Abi.h"
+#include "Vst3Host.h"
+#include "vst2/Vst2Abi.h"
 
 #include <cstdint>
 #include <memory>
@@ -25,7 +25,7 @@ struct MidiMessage {
 // The VST 2.x library as a host without idle calls drives it: MIDI program
 // changes then apply at once, as they do in VST 3, where there are no idle
 // calls either.
-class Vst2Reference : public render::RenderedPlugin {
+class Vst2Reference : public render::PluginHost {
 public:
     Vst2Reference(double sampleRate, int blockSize);
     ~Vst2Reference() override;
@@ -55,13 +55,13 @@ private:
     std::vector<float*> pointers_;
 };
 
-std::unique_ptr<render::Vst3Plugin> openBundle(double sampleRate = 44100.0, int blockSize = 512);
+std::unique_ptr<render::Vst3Host> openBundle(double sampleRate = 44100.0, int blockSize = 512);
 
 // Plays `midi` through the plug-in in blocks of `blockSize` for `frames`
 // frames; both channels, one after the other. `beforeBlock` runs before
 // each block with its first frame.
 template <class BeforeBlock>
-std::vector<float> render(render::RenderedPlugin& plugin, const std::vector<MidiMessage>& midi, int blockSize,
+std::vector<float> render(render::PluginHost& plugin, const std::vector<MidiMessage>& midi, int blockSize,
                           std::int64_t frames, BeforeBlock beforeBlock)
 {
     std::vector<float> left, right;
@@ -85,7 +85,7 @@ std::vector<float> render(render::RenderedPlugin& plugin, const std::vector<Midi
     return left;
 }
 
-inline std::vector<float> render(render::RenderedPlugin& plugin, const std::vector<MidiMessage>& midi, int blockSize,
+inline std::vector<float> render(render::PluginHost& plugin, const std::vector<MidiMessage>& midi, int blockSize,
                                  std::int64_t frames)
 {
     return render(plugin, midi, blockSize, frames, [](std::int64_t) {});

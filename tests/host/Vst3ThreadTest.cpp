@@ -10,7 +10,7 @@
 #include "programs/ParameterTable.h"
 #include "support/EnvironmentVariable.h"
 #include "support/TempFolder.h"
-#include "vst3/ParameterMap.h"
+#include "vst3/ParameterMapping.h"
 
 #include <gtest/gtest.h>
 

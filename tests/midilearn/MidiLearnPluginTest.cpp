@@ -3,8 +3,8 @@
 // blocks through processEvents, parameter changes reported to the host.
 
 #include "midilearn/MidiLearnMap.h"
-#include "plugin/LibraryPaths.h"
-#include "plugin/kestu.h"
+#include "core/LibraryPaths.h"
+#include "vst2/kestu.h"
 #include "programs/ParameterTable.h"
 #include "settings/SettingsStore.h"
 #include "support/ChildProcess.h"
@@ -46,11 +46,13 @@ protected:
     // The map is process-wide; its lists come from the fresh store, learning does not.
     void SetUp() override { midiLearnMap.stopLearning(); }
 
-    // Hands one block of MIDI over and answers the automation it caused.
+    // Plays one block of MIDI and answers the automation it caused.
     Automation play(MidiBlock midi)
     {
         host.calls.clear();
         plugin->processEvents(midi.list());
+        float* nowhere[2] = {nullptr, nullptr};
+        plugin->processReplacing(nullptr, nowhere, 16);
         Automation automation;
         for (const auto& call : host.calls)
             if (call.opcode == audioMasterAutomate)
@@ -142,9 +144,9 @@ TEST_F(MidiLearnPluginTest, ForgetCommandUnbindsWhileLearning)
 TEST_F(MidiLearnPluginTest, FreshStoreStartsAtTheLibraryAndRemembersIt)
 {
     ASSERT_NE(moduleFileName[0], '\0');
-    EXPECT_EQ(plugin->settingsStore().programPath, moduleFileName);
-    EXPECT_EQ(plugin->settingsStore().midiLearnPath, moduleFileName);
-    EXPECT_EQ(plugin->settingsStore().registryKey, keyPath);
+    EXPECT_EQ(plugin->synth().settingsStore().programPath, moduleFileName);
+    EXPECT_EQ(plugin->synth().settingsStore().midiLearnPath, moduleFileName);
+    EXPECT_EQ(plugin->synth().settingsStore().registryKey, keyPath);
     plugin.reset();
     EXPECT_EQ(storedString("programpath"), moduleFileName);
     EXPECT_EQ(storedString("midilearnpath"), moduleFileName);
@@ -162,7 +164,7 @@ TEST_F(MidiLearnPluginTest, UnusableStoredPathsFallBackToTheLibrary)
     for (const auto& [label, contents] : stores) {
         home.write(home.settingsFile(), contents);
         plugin = std::make_unique<kestu>(&FakeHost::callback);
-        EXPECT_EQ(plugin->settingsStore().programPath, moduleFileName) << label;
+        EXPECT_EQ(plugin->synth().settingsStore().programPath, moduleFileName) << label;
         plugin.reset();
         EXPECT_EQ(storedString("programpath"), moduleFileName) << label << ": a valid store again";
     }
@@ -189,8 +191,11 @@ TEST_F(MidiLearnPluginTest, MapIsReloadedAtEachConstructionAndSavedAtEachDestruc
     host.calls.clear();
     MidiBlock block;
     block.controller(0, 74, 127);
+    float* nowhere[2] = {nullptr, nullptr};
     second->processEvents(block.list());
+    second->processReplacing(nullptr, nowhere, 16);
     plugin->processEvents(block.list());
+    plugin->processReplacing(nullptr, nowhere, 16);
     EXPECT_EQ(host.count(audioMasterAutomate), 2);
 }
 
@@ -201,27 +206,27 @@ TEST_F(MidiLearnPluginTest, ExportAndImportRememberThePathAndEndLearning)
     const std::string file = home.path("mine.ccm");
 
     command(parameters::kMidiLearnMode, 0.25f);
-    plugin->exportMidiLearn(file);
-    EXPECT_EQ(plugin->settingsStore().midiLearnPath, file);
+    plugin->synth().exportMidiLearn(file);
+    EXPECT_EQ(plugin->synth().settingsStore().midiLearnPath, file);
     EXPECT_EQ(plugin->getParameter(parameters::kMidiLearnMode), 0.0f);
     EXPECT_FALSE(midiLearnMap.isLearning());
     EXPECT_EQ(home.read(file), std::string("MCCMVok1\x4a\x1e\xff", 11));
 
     midiLearnMap.clearAll();
     learningOnWith(parameters::kOsc1On);
-    plugin->importMidiLearn(file);
+    plugin->synth().importMidiLearn(file);
     EXPECT_EQ(midiLearnMap.parameters(74), std::vector<int>{parameters::kCutoff});
     EXPECT_EQ(midiLearnMap.pendingParameter(), -1) << "a selection never survives an import";
 
     learningOnWith(parameters::kOsc1On);
-    plugin->importMidiLearn(""); // cancelled dialog
+    plugin->synth().importMidiLearn(""); // cancelled dialog
     EXPECT_EQ(midiLearnMap.parameters(74), std::vector<int>{parameters::kCutoff});
     EXPECT_FALSE(midiLearnMap.isLearning());
-    EXPECT_EQ(plugin->settingsStore().midiLearnPath, "");
+    EXPECT_EQ(plugin->synth().settingsStore().midiLearnPath, "");
     plugin.reset();
     EXPECT_EQ(storedString("midilearnpath"), "");
     plugin = std::make_unique<kestu>(&FakeHost::callback);
-    EXPECT_EQ(plugin->settingsStore().midiLearnPath, moduleFileName);
+    EXPECT_EQ(plugin->synth().settingsStore().midiLearnPath, moduleFileName);
 }
 
 TEST_F(MidiLearnPluginTest, InstancesInTwoProcessesLeaveAValidStore)
@@ -231,7 +236,7 @@ TEST_F(MidiLearnPluginTest, InstancesInTwoProcessesLeaveAValidStore)
     const auto lifetimes = [](const std::string& path) {
         for (int r = 0; r < rounds; ++r) {
             kestu instance(&FakeHost::callback);
-            instance.importMidiLearn(path); // no such file: only the path is remembered
+            instance.synth().importMidiLearn(path); // no such file: only the path is remembered
         }
     };
     ASSERT_TRUE(runAlongsideChildProcess([&] { lifetimes("/from/child.ccm"); }, [&] { lifetimes("/from/parent.ccm"); }));

@@ -8,15 +8,15 @@ using namespace vst;
 
 TEST_F(PluginTest, ConstructionLeavesTheVoiceIdle)
 {
-    const ControlRenderer& state = plugin->controlState();
+    const ControlRenderer& state = plugin->synth().controlState();
     EXPECT_EQ(state.idleCounter, 1320795);
     EXPECT_EQ(state.idleCounting, 0);
     EXPECT_EQ(state.gateLevel, 0.0f);
-    EXPECT_EQ(plugin->currentEngineBlockSize(), 256);
-    EXPECT_EQ(plugin->currentEngineSampleRate(), 44100.0f);
+    EXPECT_EQ(plugin->synth().engineBlockSize(), 256);
+    EXPECT_EQ(plugin->synth().engineSampleRate(), 44100.0f);
     EXPECT_EQ(plugin->getProgram(), 0);
-    EXPECT_FALSE(plugin->isIgnoringEvents());
-    EXPECT_TRUE(plugin->heldKeys().top == 0);
+    EXPECT_FALSE(plugin->synth().isIgnoringEvents());
+    EXPECT_TRUE(plugin->synth().heldKeys().top == 0);
     for (int c = 0; c < 128; ++c)
         EXPECT_EQ(plugin->controllerValueFor(c), -1.0f);
     ASSERT_TRUE(buffers().ready());
@@ -36,7 +36,8 @@ TEST_F(PluginTest, NoteStartIsWrittenAtItsSample)
     EXPECT_EQ(buffers().control.notePitch[37], 6000.0f);
     EXPECT_EQ(buffers().control.velocity[36], 0.0f);
     EXPECT_FLOAT_EQ(buffers().control.velocity[37], 100.0f / 127.0f);
-    EXPECT_EQ(plugin->queuedEvents().size(), 0u);
+    render(16);
+    EXPECT_EQ(plugin->queuedEvents().size(), 0u) << "the next block starts with none";
 }
 
 TEST_F(PluginTest, TwoEventsAtOneOffsetTheLaterWins)
@@ -81,7 +82,7 @@ TEST_F(PluginTest, VelocityLatchingByTriggerModeAndCurve)
         {1.0f, 2, 64.0f / 127.0f, 0.25f},
     };
     for (const auto& c : cases) {
-        plugin->resetVoice();
+        plugin->synth().reset();
         plugin->engineParams.set(48, c.triggerMode);
         plugin->engineParams.velocityCurveMode = c.curveMode;
         MidiBlock midi;
@@ -116,7 +117,7 @@ TEST_F(PluginTest, IdleCountStartsAtReleaseAndSkipsFromThePassingBlock)
     MidiBlock press;
     press.noteOn(0, 60, 100);
     render(press, 64);
-    EXPECT_FALSE(plugin->controlState().isIdle());
+    EXPECT_FALSE(plugin->synth().controlState().isIdle());
 
     struct Case {
         int threshold;
@@ -130,8 +131,8 @@ TEST_F(PluginTest, IdleCountStartsAtReleaseAndSkipsFromThePassingBlock)
         MidiBlock release;
         release.noteOff(10, 60);
         render(release, 64);
-        EXPECT_EQ(plugin->controlState().idleCounter, 64);
-        EXPECT_EQ(plugin->controlState().isIdle(), c.idleAfterReleaseBlock) << "threshold " << c.threshold;
+        EXPECT_EQ(plugin->synth().controlState().idleCounter, 64);
+        EXPECT_EQ(plugin->synth().controlState().isIdle(), c.idleAfterReleaseBlock) << "threshold " << c.threshold;
     }
 }
 
@@ -142,7 +143,7 @@ TEST_F(PluginTest, AnnouncedBlockSizeReallocatesOnlyOnChange)
     EXPECT_EQ(buffers().control.gate, before);
 
     plugin->setBlockSize(512);
-    EXPECT_EQ(plugin->currentEngineBlockSize(), 512);
+    EXPECT_EQ(plugin->synth().engineBlockSize(), 512);
     EXPECT_EQ(buffers().length(), 512);
     MidiBlock midi;
     midi.noteOn(500, 67, 90);
@@ -171,13 +172,12 @@ TEST_F(PluginTest, OffsetsOutOfOrderAndOutOfRangeStayInTheBlock)
 {
     MidiBlock midi;
     midi.noteOn(10, 60, 100).noteOn(5, 62, 100).noteOn(20, 64, 100);
-    plugin->processEvents(midi.list());
+    render(midi, 32);
     const auto& events = plugin->queuedEvents();
     ASSERT_EQ(events.size(), 3u);
     EXPECT_EQ(events[0].deltaFrames, 10);
     EXPECT_EQ(events[1].deltaFrames, 10);
     EXPECT_EQ(events[2].deltaFrames, 20);
-    render(32);
     EXPECT_EQ(buffers().control.notePitch[9], 0.0f);
     EXPECT_EQ(buffers().control.notePitch[10], 6200.0f);
     EXPECT_EQ(buffers().control.notePitch[20], 6400.0f);
@@ -195,10 +195,10 @@ TEST_F(PluginTest, StrangeBlockSizesAndRatesAreSurvived)
 {
     for (VstInt32 size : {0, -5, 1, 100000000})
         plugin->setBlockSize(size);
-    EXPECT_LE(plugin->currentEngineBlockSize(), kestu::maximumEngineBlockSize);
+    EXPECT_LE(plugin->synth().engineBlockSize(), core::Synth::maximumBlockSize);
     for (float rate : {0.0f, -44100.0f, NAN, INFINITY, 1e12f})
         plugin->setSampleRate(rate);
-    EXPECT_EQ(plugin->currentEngineSampleRate(), 44100.0f);
+    EXPECT_EQ(plugin->synth().engineSampleRate(), 44100.0f);
     MidiBlock midi;
     midi.noteOn(3, 60, 100);
     render(midi, 0);
@@ -222,14 +222,12 @@ TEST_F(PluginTest, SteadyMidiNeverReallocatesTheEventList)
     render(first, 256);
     const std::size_t capacity = plugin->queuedEvents().capacity();
     MidiBlock probe = busyBlock(1);
-    plugin->processEvents(probe.list());
+    render(probe, 256);
     const ControlEvent* storage = &plugin->queuedEvents()[0];
-    render(256);
     for (int block = 2; block < 50; ++block) {
         MidiBlock midi = busyBlock(block);
-        plugin->processEvents(midi.list());
+        render(midi, 256);
         ASSERT_EQ(&plugin->queuedEvents()[0], storage) << "block " << block;
-        render(256);
         ASSERT_EQ(plugin->queuedEvents().capacity(), capacity);
     }
 }

@@ -2,7 +2,7 @@
 // long stream of notes, legato notes, releases, wheel moves and bends, cut into
 // blocks of every awkward size, must fill the same bits into every buffer.
 
-#include "plugin/ControlRenderer.h"
+#include "core/ControlRenderer.h"
 #include "reference/ReferenceControlRenderer.h"
 
 #include <gtest/gtest.h>
@@ -28,8 +28,8 @@ struct TimedEvent {
     ControlEvent event;
 };
 
-// Deterministic: notes from silence (gate 2), legato notes (1 and 2),
-// releases, a few odd gate levels, the wheel and the bend moving.
+// Deterministic: notes from silence (a gate start), legato notes (held and
+// started), releases, key 0's pitch, the wheel and the bend moving.
 std::vector<TimedEvent> eventStream()
 {
     std::vector<TimedEvent> events;
@@ -40,23 +40,23 @@ std::vector<TimedEvent> eventStream()
         at += next() % 900;
         ControlEvent e;
         const std::uint32_t kind = next() % 10;
+        using Gate = ControlEvent::Gate;
         if (kind < 5) {
-            e.status = 0x90;
-            e.value1 = float(3000 + next() % 5000);
-            e.value2 = float(next() % 128) / 127.0f;
-            const float gates[] = {2.0f, 2.0f, 1.0f, 0.0f, 3.5f, std::numeric_limits<float>::quiet_NaN()};
-            e.value3 = gates[next() % 6];
+            e.kind = ControlEvent::Kind::noteOn;
+            e.pitch = float(3000 + next() % 5000);
+            e.velocity = float(next() % 128) / 127.0f;
+            const Gate gates[] = {Gate::started, Gate::started, Gate::held, Gate::closed};
+            e.gate = gates[next() % 4];
         } else if (kind < 7) {
-            e.status = 0x80;
-            e.value1 = next() % 3 == 0 ? 0.0f : float(4000 + next() % 2000);
-            e.value3 = float(next() % 3);
+            e.kind = ControlEvent::Kind::noteOff;
+            e.pitch = next() % 3 == 0 ? 0.0f : float(4000 + next() % 2000);
+            e.gate = static_cast<Gate>(next() % 3);
         } else if (kind < 9) {
-            e.status = 0xB0;
-            e.value1 = next() % 4 == 0 ? 7.0f : 1.0f;
-            e.value2 = float(next() % 128) / 127.0f;
+            e.kind = ControlEvent::Kind::wheel;
+            e.wheel = float(next() % 128) / 127.0f;
         } else {
-            e.status = 0xE0;
-            e.value1 = float(int(next() % 16384) - 8192) / 8192.0f;
+            e.kind = ControlEvent::Kind::bend;
+            e.bend = float(int(next() % 16384) - 8192) / 8192.0f;
         }
         // Several events may share a sample.
         events.push_back({std::min(at, kLength - 1), e});

@@ -126,7 +126,7 @@ TEST_F(FileTest, SavedProgramFileIsByteExact)
     plugin->setProgram(3);
     plugin->setProgramName(const_cast<char*>("Lead"));
     plugin->setParameter(parameters::kOsc1Pulsewidth, 0.25f);
-    ASSERT_TRUE(plugin->saveProgram(path("lead.fxp"), true));
+    ASSERT_TRUE(plugin->synth().saveProgram(path("lead.fxp"), true));
 
     const std::string file = readFile(path("lead.fxp"));
     ASSERT_EQ(file.size(), 304u);
@@ -143,7 +143,7 @@ TEST_F(FileTest, SavedBankFileIsByteExact)
 {
     plugin->setProgram(9);
     plugin->setProgramName(const_cast<char*>("Twenty-three characters"));
-    ASSERT_TRUE(plugin->saveProgram(path("all.fxb"), false));
+    ASSERT_TRUE(plugin->synth().saveProgram(path("all.fxb"), false));
 
     const std::string file = readFile(path("all.fxb"));
     ASSERT_EQ(file.size(), 19612u);
@@ -172,7 +172,7 @@ TEST_F(FileTest, TwentyEightCharacterNameFillsTheFieldAndLoadsCutTo23)
     EXPECT_EQ(file.substr(28, 28), name) << "no terminator";
     EXPECT_EQ(integerAt(file, 56), std::bit_cast<std::uint32_t>(slot(0).values[parameters::kOsc1Waveform])) << "values follow at once";
 
-    ASSERT_TRUE(plugin->loadProgram(path("long.fxp"), true));
+    ASSERT_TRUE(plugin->synth().loadProgram(path("long.fxp"), true));
     EXPECT_EQ(programName(), name.substr(0, 23));
 }
 
@@ -188,7 +188,7 @@ TEST_F(FileTest, ProgramFilesWithOtherParameterCounts)
         plugin->setProgram(5);
         const ProgramRecord neighbour = slot(6);
         writeBytes(path("counted.fxp"), programImage(source, c.count, "Counted"));
-        ASSERT_TRUE(plugin->loadProgram(path("counted.fxp"), true)) << c.count;
+        ASSERT_TRUE(plugin->synth().loadProgram(path("counted.fxp"), true)) << c.count;
 
         EXPECT_EQ(plugin->getProgram(), 5);
         EXPECT_EQ(programName(), "Counted");
@@ -217,7 +217,7 @@ TEST_F(FileTest, OldFormatProgramIsConvertedOnLoad)
     old.values[parameters::kOscLfoWaveform] = 0.6f;
     old.values[parameters::kVelocityCurve] = 0.5f;
     writeBytes(path("old.fxp"), programImage(old, 62, "Old"));
-    ASSERT_TRUE(plugin->loadProgram(path("old.fxp"), true));
+    ASSERT_TRUE(plugin->synth().loadProgram(path("old.fxp"), true));
     EXPECT_EQ(slot(0).values[parameters::kOscLfoWaveform], 0.02f);
     EXPECT_EQ(slot(0).values[parameters::kVelocityCurve], 0.01f);
     EXPECT_EQ(slot(0).values[parameters::kVelocityDepth], 0.5f);
@@ -242,7 +242,7 @@ TEST_F(FileTest, ValuesOutsideTheRangeAreKeptInsideIt)
         for (float& v : bad.values)
             v = c.value;
         writeBytes(path("bad.fxp"), programImage(bad, 62, "Bad"));
-        ASSERT_TRUE(plugin->loadProgram(path("bad.fxp"), true)) << c.value;
+        ASSERT_TRUE(plugin->synth().loadProgram(path("bad.fxp"), true)) << c.value;
         EXPECT_EQ(slot(0).values[parameters::kOsc1Pulsewidth], c.stored) << c.value;
         for (int p = 0; p < parameters::count; ++p)
             if (p != parameters::formatMarker) {
@@ -259,7 +259,7 @@ TEST_F(FileTest, ValuesOutsideTheRangeAreKeptInsideIt)
     ProgramRecord bad = slot(0);
     bad.values[parameters::kOsc1Pulsewidth] = std::numeric_limits<float>::quiet_NaN();
     writeBytes(path("bad.fxb"), bankImage(bad));
-    ASSERT_TRUE(plugin->loadProgram(path("bad.fxb"), false));
+    ASSERT_TRUE(plugin->synth().loadProgram(path("bad.fxb"), false));
     EXPECT_EQ(slot(33).values[parameters::kOsc1Pulsewidth], 0.0f);
 }
 
@@ -272,8 +272,8 @@ TEST_F(FileTest, SavedFilesLoadBack)
         plugin->setProgramName(const_cast<char*>(("Saved " + std::to_string(i)).c_str()));
     }
     plugin->setProgram(40);
-    plugin->saveProgram(path("bank.fxb"), false);
-    plugin->saveProgram(path("one.fxp"), true);
+    plugin->synth().saveProgram(path("bank.fxb"), false);
+    plugin->synth().saveProgram(path("one.fxp"), true);
     const ProgramBank saved = plugin->programs;
 
     // Edit other programs and the current one, then bring the saved ones back.
@@ -285,7 +285,7 @@ TEST_F(FileTest, SavedFilesLoadBack)
     plugin->setProgram(12);
     const int displayUpdates = host.count(audioMasterUpdateDisplay);
     editor.changes.clear();
-    ASSERT_TRUE(plugin->loadProgram(path("bank.fxb"), false));
+    ASSERT_TRUE(plugin->synth().loadProgram(path("bank.fxb"), false));
 
     EXPECT_EQ(plugin->getProgram(), 12) << "the program current before the load stays current";
     for (int i = 0; i < 64; ++i) {
@@ -300,7 +300,7 @@ TEST_F(FileTest, SavedFilesLoadBack)
     EXPECT_EQ(editor.changes.back(), (RecordingEditor::Change{RecordingEditor::listShown, 0.0f}));
 
     plugin->setProgram(20);
-    ASSERT_TRUE(plugin->loadProgram(path("one.fxp"), true));
+    ASSERT_TRUE(plugin->synth().loadProgram(path("one.fxp"), true));
     EXPECT_EQ(programName(), "Saved 40");
     EXPECT_EQ(plugin->getParameter(parameters::kOsc1Pulsewidth), saved[40].values[parameters::kOsc1Pulsewidth]);
     EXPECT_EQ(host.count(audioMasterUpdateDisplay), displayUpdates + 2);
@@ -369,17 +369,17 @@ TEST_F(FileTest, RefusedFilesChangeNothing)
     for (const auto& c : cases) {
         if (!c.contents.empty())
             writeBytes(path(c.file), c.contents);
-        EXPECT_FALSE(plugin->loadProgram(path(c.file), c.isProgram)) << c.what;
+        EXPECT_FALSE(plugin->synth().loadProgram(path(c.file), c.isProgram)) << c.what;
         EXPECT_TRUE(state() == before) << c.what;
     }
-    EXPECT_FALSE(plugin->loadProgram("", true));
-    EXPECT_FALSE(plugin->loadProgram("", false));
+    EXPECT_FALSE(plugin->synth().loadProgram("", true));
+    EXPECT_FALSE(plugin->synth().loadProgram("", false));
     EXPECT_TRUE(state() == before);
     EXPECT_EQ(host.count(audioMasterUpdateDisplay), displayUpdates);
 
     // The boundary: trailing bytes up to the cap do not spoil a good file.
     writeBytes(path("b.fxb"), padded(bank, 1 << 20));
-    EXPECT_TRUE(plugin->loadProgram(path("b.fxb"), false));
+    EXPECT_TRUE(plugin->synth().loadProgram(path("b.fxb"), false));
 }
 
 TEST_F(FileTest, SavesToUnknownExtensionsWriteNothingAndSucceed)
@@ -391,19 +391,19 @@ TEST_F(FileTest, SavesToUnknownExtensionsWriteNothingAndSucceed)
     } cases[] = {{"x.FXP", true}, {"x.FXB", false}, {"x.Fxp", true}, {"x.txt", false}, {"x", true},
                  {"x.fxp.bak", true}, {"x.fxb", true}, {"x.fxp", false}};
     for (const auto& c : cases)
-        EXPECT_TRUE(plugin->saveProgram(path(c.name), c.isProgram)) << c.name;
-    EXPECT_FALSE(plugin->saveProgram("", true));
-    EXPECT_FALSE(plugin->saveProgram("", false));
+        EXPECT_TRUE(plugin->synth().saveProgram(path(c.name), c.isProgram)) << c.name;
+    EXPECT_FALSE(plugin->synth().saveProgram("", true));
+    EXPECT_FALSE(plugin->synth().saveProgram("", false));
     EXPECT_TRUE(folderContents().empty());
 }
 
 TEST_F(FileTest, FailedSavesKeepTheFileThatWasThere)
 {
-    EXPECT_TRUE(plugin->saveProgram(path("missing/folder.fxb"), false));
+    EXPECT_TRUE(plugin->synth().saveProgram(path("missing/folder.fxb"), false));
     EXPECT_FALSE(std::filesystem::exists(path("missing")));
 
-    plugin->saveProgram(path("kept.fxb"), false);
-    plugin->saveProgram(path("kept.fxp"), true);
+    plugin->synth().saveProgram(path("kept.fxb"), false);
+    plugin->synth().saveProgram(path("kept.fxp"), true);
     const std::string bankBefore = readFile(path("kept.fxb"));
     const std::string programBefore = readFile(path("kept.fxp"));
 
@@ -415,7 +415,7 @@ TEST_F(FileTest, FailedSavesKeepTheFileThatWasThere)
         signal(SIGXFSZ, SIG_IGN);
         const rlimit limit{100, 100};
         setrlimit(RLIMIT_FSIZE, &limit);
-        const bool returned = plugin->saveProgram(path("kept.fxb"), false) && plugin->saveProgram(path("kept.fxp"), true);
+        const bool returned = plugin->synth().saveProgram(path("kept.fxb"), false) && plugin->synth().saveProgram(path("kept.fxp"), true);
         _exit(returned ? 0 : 1);
     }
     int status = -1;
@@ -428,12 +428,12 @@ TEST_F(FileTest, FailedSavesKeepTheFileThatWasThere)
 
 TEST_F(FileTest, SaveReplacesALinksTargetAndKeepsItsMode)
 {
-    plugin->saveProgram(path("real.fxp"), true);
+    plugin->synth().saveProgram(path("real.fxp"), true);
     ASSERT_EQ(chmod(path("real.fxp").c_str(), 0640), 0);
     std::filesystem::create_symlink("real.fxp", path("link.fxp"));
 
     plugin->setProgramName(const_cast<char*>("Through the link"));
-    plugin->saveProgram(path("link.fxp"), true);
+    plugin->synth().saveProgram(path("link.fxp"), true);
 
     EXPECT_TRUE(std::filesystem::is_symlink(path("link.fxp")));
     EXPECT_EQ(readFile(path("real.fxp")).substr(28, 16), "Through the link");
@@ -470,9 +470,9 @@ TEST_F(FileTest, ProgramPathFollowsLoadsAndSaves)
     };
     for (const auto& s : steps) {
         if (s.save)
-            plugin->saveProgram(s.file, s.isProgram);
+            plugin->synth().saveProgram(s.file, s.isProgram);
         else
-            plugin->loadProgram(s.file, s.isProgram);
-        EXPECT_EQ(plugin->settingsStore().programPath, s.remembered) << s.what;
+            plugin->synth().loadProgram(s.file, s.isProgram);
+        EXPECT_EQ(plugin->synth().settingsStore().programPath, s.remembered) << s.what;
     }
 }

@@ -142,7 +142,7 @@ TEST_F(ParameterTest, MarkerLivesOnlyInTheProgramSlot)
     EXPECT_EQ(editor.changes, (std::vector<RecordingEditor::Change>{{parameters::kFormatMarker, 0.2f}}));
 }
 
-TEST_F(ParameterTest, UnknownIndicesOnlyReachTheEditor)
+TEST_F(ParameterTest, UnknownIndicesChangeNothing)
 {
     RecordingEditor& editor = attachEditor();
     const ProgramRecord program = plugin->programs[plugin->getProgram()];
@@ -151,8 +151,7 @@ TEST_F(ParameterTest, UnknownIndicesOnlyReachTheEditor)
         plugin->setParameter(index, 0.3f);
     EXPECT_EQ(std::memcmp(&program, &plugin->programs[plugin->getProgram()], sizeof program), 0);
     EXPECT_EQ(std::memcmp(&params, &plugin->engineParams, sizeof params), 0);
-    EXPECT_EQ(editor.changes, (std::vector<RecordingEditor::Change>{
-                                  {62, 0.3f}, {63, 0.3f}, {64, 0.3f}, {65, 0.3f}, {67, 0.3f}, {71, 0.3f}, {200, 0.3f}, {-1, 0.3f}}));
+    EXPECT_TRUE(editor.changes.empty());
     for (VstInt32 index : {62, 65, 200, -1})
         EXPECT_EQ(plugin->getParameter(index), 0.0f) << index;
 }

@@ -1,43 +1,57 @@
 #pragma once
 
-#include "plugin/kestu.h"
 #include "support/FakeHost.h"
+#include "support/SynthProbe.h"
+#include "vst2/kestu.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <vector>
 
-// kestu with its block-driver state in reach of the tests.
+// kestu with its synth's block-driver state in reach of the tests.
 class KestuUnderTest : public kestu {
 public:
     using kestu::kestu;
-    using kestu::controls;
-    using kestu::engineBlockSize;
-    using kestu::pendingControllerValues;
-    using kestu::velocityCurveTable;
-    using kestu::programs;
-    using kestu::loadBankImage;
+
+    core::SynthProbe probe{synth()};
+    ControlRenderer& controls = probe.controls();
+    EngineParams& engineParams = probe.engineParams();
+    ProgramBank& programs = probe.programs();
+    int& engineBlockSize = probe.blockSize();
+    float (&pendingControllerValues)[128] = probe.pendingControllerValues();
+    float (&velocityCurveTable)[128] = probe.velocityCurveTable();
+
+    bool loadBankImage(const void* data, std::size_t size) { return probe.loadBankImage(data, size); }
+    const ControlEventList& queuedEvents() const { return probe.queuedEvents(); }
+    float controllerValueFor(int controller) const { return pendingControllerValues[controller]; }
 };
 
-// An editor that records every parameter change the plug-in object sends it,
-// and its program notifications as changes of its own marks 63 (the name
-// shown) and 64 (the list shown, 1 when names changed).
-class RecordingEditor : public vst::AEffEditor, public ProgramDisplay {
+// An editor that records every parameter change the synth sends it, and its
+// program notifications as changes of its own marks 63 (the name shown) and
+// 64 (the list shown, 1 when names changed).
+class RecordingEditor : public core::EditorView {
 public:
-    static constexpr vst::VstInt32 nameShown = 63;
-    static constexpr vst::VstInt32 listShown = 64;
-
-    using vst::AEffEditor::AEffEditor;
+    static constexpr int nameShown = 63;
+    static constexpr int listShown = 64;
 
     struct Change {
-        vst::VstInt32 index;
+        int index;
         float value;
         bool operator==(const Change&) const = default;
     };
     std::vector<Change> changes;
 
-    void setParameter(vst::VstInt32 index, float value) override { changes.push_back({index, value}); }
+    bool open(void*) override { return false; }
+    void close() override {}
+    bool isOpen() const override { return false; }
+    void idle() override {}
+    void size(int& width, int& height) override { width = height = 0; }
+    void setScale(float) override {}
+    bool onWheel(float) override { return false; }
+    bool onKey(char, bool) override { return false; }
+    int eventDescriptor() const override { return -1; }
+    void parameterChanged(int index, float value) override { changes.push_back({index, value}); }
     void programNameChanged(int) override { changes.push_back({nameShown, 0.0f}); }
     void programListChanged(int, bool namesChanged) override
     {
@@ -66,15 +80,15 @@ protected:
         plugin->processReplacing(nullptr, outputs, n);
     }
 
-    const EngineBuffers& buffers() const { return plugin->blockBuffers(); }
+    const EngineBuffers& buffers() const { return plugin->synth().blockBuffers(); }
 
-    // Registers a recording editor; the plug-in object owns and deletes it.
+    // Registers a recording editor; the synth owns and deletes it.
     RecordingEditor& attachEditor()
     {
-        auto* editor = new RecordingEditor(plugin.get());
-        plugin->setEditor(editor);
-        plugin->setProgramDisplay(editor);
-        return *editor;
+        auto editor = std::make_unique<RecordingEditor>();
+        RecordingEditor& recording = *editor;
+        plugin->synth().attachEditor(std::move(editor));
+        return recording;
     }
 
     vst::VstIntPtr hostDispatch(vst::VstInt32 opcode, vst::VstInt32 index = 0, vst::VstIntPtr value = 0,

@@ -58,7 +58,7 @@ protected:
 TEST_F(ProgramFadeTest, EveryWayOfChangingProgramsFadesTheSoundingNote)
 {
     testsupport::TempFolder folder;
-    ASSERT_TRUE(plugin->saveProgram(folder.file("other.fxp"), true));
+    ASSERT_TRUE(plugin->synth().saveProgram(folder.file("other.fxp"), true));
     std::vector<unsigned char> state;
     {
         void* data = nullptr;
@@ -71,18 +71,18 @@ TEST_F(ProgramFadeTest, EveryWayOfChangingProgramsFadesTheSoundingNote)
     };
     const Change changes[] = {
         {"the host", [&] { hostDispatch(effSetProgram, 0, 9); }},
-        {"the editor", [&] { plugin->selectProgram(9); }},
-        {"the editor's next button", [&] { plugin->nextProgram(); }},
+        {"the editor", [&] { plugin->synth().selectProgramNumber(9); }},
+        {"the editor's next button", [&] { plugin->synth().selectNextProgram(); }},
         {"MIDI", [&] {
              MidiBlock midi;
              midi.programChange(0, 9);
              plugin->processEvents(midi.list());
          }},
-        {"a program file", [&] { ASSERT_TRUE(plugin->loadProgram(folder.file("other.fxp"), true)); }},
+        {"a program file", [&] { ASSERT_TRUE(plugin->synth().loadProgram(folder.file("other.fxp"), true)); }},
         {"a session chunk", [&] { ASSERT_EQ(plugin->setChunk(state.data(), VstInt32(state.size()), false), 1); }},
         {"a paste", [&] {
-             plugin->copyCurrentProgram();
-             plugin->pasteProgram();
+             plugin->synth().copyCurrentProgram();
+             plugin->synth().pasteProgram();
          }},
     };
     const int rate = 44100;
@@ -121,7 +121,7 @@ TEST_F(ProgramFadeTest, ANoteThatStartsDuringTheFadePlaysOnTheNewProgram)
     for (int b = 0; b < 20; ++b)
         renderBlock();
     EXPECT_EQ(plugin->getProgram(), 9);
-    EXPECT_EQ(plugin->heldKeys().top, 60);
+    EXPECT_EQ(plugin->synth().heldKeys().top, 60);
     float loudest = 0.0f;
     for (std::size_t i = heard.size() - 10 * kBlock; i < heard.size(); ++i)
         loudest = std::max(loudest, std::fabs(heard[i]));

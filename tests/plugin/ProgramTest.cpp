@@ -208,13 +208,13 @@ TEST_F(ProgramTest, CopyProgramDuplicatesTheCurrentSlotOnly)
 TEST_F(ProgramTest, PasteTakesWhatTheCopiedSlotHoldsAtPasteTime)
 {
     plugin->setProgram(3);
-    plugin->copyCurrentProgram();
+    plugin->synth().copyCurrentProgram();
     plugin->setParameter(parameters::kCutoff, 0.123f);
     char edited[] = "Edited";
     plugin->setProgramName(edited);
 
     plugin->setProgram(7);
-    plugin->pasteProgram();
+    plugin->synth().pasteProgram();
     EXPECT_EQ(plugin->getProgram(), 7);
     EXPECT_TRUE(same(slot(7), slot(3)));
     EXPECT_EQ(nameAt(7), "Edited");
@@ -226,11 +226,11 @@ TEST_F(ProgramTest, PasteAfterTheCopyingInstanceIsGoneDoesNothing)
     {
         KestuUnderTest other(&FakeHost::callback);
         other.setProgram(4);
-        other.copyCurrentProgram();
+        other.synth().copyCurrentProgram();
     }
     plugin->setProgram(7);
     const ProgramRecord before = slot(7);
-    plugin->pasteProgram();
+    plugin->synth().pasteProgram();
     EXPECT_TRUE(same(slot(7), before));
 }
 

@@ -4,8 +4,8 @@
 // LFO nobody reads) must leave the output and the state where the plain chain
 // puts them, through settings that switch the shortcuts on and off mid-note.
 
-#include "plugin/EngineBuffers.h"
-#include "plugin/Voice.h"
+#include "core/EngineBuffers.h"
+#include "core/Voice.h"
 
 #include <gtest/gtest.h>
 

@@ -11,7 +11,7 @@ protected:
     // directly on the modules.
     void SetUp() override
     {
-        Voice& voice = plugin->engine();
+        Voice& voice = plugin->synth().voiceEngine();
         plugin->engineParams.set(5, 1.0f);
         voice.oscillator[0].set(0, 0.0f);
         // Construction applied program 0; undo its transposition and fine tune.
@@ -61,7 +61,7 @@ TEST_F(VoiceTest, NoteSoundsAtItsPitchFromItsSample)
 TEST_F(VoiceTest, SwitchedOffSourcesAreSkipped)
 {
     plugin->engineParams.set(5, 0.0f);
-    plugin->engine().mixer.set(4, 0.0f);
+    plugin->synth().voiceEngine().mixer.set(4, 0.0f);
     MidiBlock midi;
     midi.noteOn(0, 69, 127);
     const auto out = play(midi, 20);
@@ -76,7 +76,7 @@ TEST_F(VoiceTest, IdleVoiceLeavesOrClearsTheHostBuffers)
     MidiBlock release;
     release.noteOff(0, 60);
     play(release, 12); // 3072 samples: past the idle threshold
-    ASSERT_TRUE(plugin->controlState().isIdle());
+    ASSERT_TRUE(plugin->synth().controlState().isIdle());
 
     render(256);
     EXPECT_EQ(analysis::peak(left), 0.0);

@@ -8,7 +8,7 @@
 #include "programs/ParameterTable.h"
 #include "support/AudioAnalysis.h"
 #include "support/FakeHost.h"
-#include "vst/Vst2Abi.h"
+#include "vst2/Vst2Abi.h"
 
 #include <gtest/gtest.h>
 

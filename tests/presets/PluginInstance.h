@@ -4,7 +4,7 @@
 // instances made from it, each driven through the VST 2.x interface only.
 
 #include "programs/ParameterTable.h"
-#include "vst/Vst2Abi.h"
+#include "vst2/Vst2Abi.h"
 
 #include <dlfcn.h>
 

@@ -1,4 +1,4 @@
-#include "plugin/kestu.h"
+#include "vst2/kestu.h"
 #include "programs/ParameterDisplay.h"
 #include "programs/ParameterTable.h"
 #include "programs/ParameterText.h"

@@ -4,7 +4,7 @@
 //   version-report VST2.so PLUGIN.clap BUNDLE.vst3 BUNDLE.lv2
 
 #include "editor/CreditLines.h"
-#include "vst/Vst2Abi.h"
+#include "vst2/Vst2Abi.h"
 
 #include <clap/entry.h>
 #include <clap/plugin-factory.h>

@@ -10,7 +10,7 @@
 // Prints one line: seed, audio seconds, blocks, worst peak and where it was;
 // exits 1 at the first non-finite or too large sample, with the same line.
 
-#include "vst/Vst2Abi.h"
+#include "vst2/Vst2Abi.h"
 
 #include <dlfcn.h>
 

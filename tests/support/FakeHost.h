@@ -3,7 +3,7 @@
 // A scripted VST 2.x host for tests: answers the plug-in's requests as told
 // and records which ones it made.
 
-#include "vst/Vst2Abi.h"
+#include "vst2/Vst2Abi.h"
 
 #include <cstring>
 #include <vector>

@@ -9,7 +9,7 @@
 //
 // Build variants (one define each) exercise the host's refusals and fallbacks.
 
-#include "vst/Vst2Abi.h"
+#include "vst2/Vst2Abi.h"
 
 #include <cmath>
 #include <csignal>

@@ -8,5 +8,5 @@ probe=$(mktemp --suffix=.cpp)
 trap 'rm -f "$probe"' EXIT
 echo '#include <cstddef>' > "$probe"
 "$compiler" -m32 -std=c++20 -fsyntax-only "$probe" 2>/dev/null || { echo "no 32-bit toolchain"; exit 77; }
-printf '#include "vst/Vst2Abi.h"\nint main() { return 0; }\n' > "$probe"
+printf '#include "vst2/Vst2Abi.h"\nint main() { return 0; }\n' > "$probe"
 exec "$compiler" -m32 -std=c++20 -Wall -Wextra -Werror -fsyntax-only -I"$sources" "$probe"

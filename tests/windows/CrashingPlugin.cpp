@@ -1,7 +1,7 @@
 // A plug-in that faults in its first block, outside any guard: what
 // kestu-render must survive long enough to say so and remove its output.
 
-#include "vst/Vst2Abi.h"
+#include "vst2/Vst2Abi.h"
 
 namespace {
 

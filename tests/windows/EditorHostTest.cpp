@@ -4,7 +4,7 @@
 
 #include "platform/BitmapResources.h"
 #include "programs/ParameterTable.h"
-#include "vst/Vst2Abi.h"
+#include "vst2/Vst2Abi.h"
 #include "windows/WindowPixels.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // Kestu.dll as a Windows host meets it: loaded, opened and closed, unloaded,
 // and the host's own exception handling untouched afterwards.
 
-#include "vst/Vst2Abi.h"
+#include "vst2/Vst2Abi.h"
 
 #include <gtest/gtest.h>
 

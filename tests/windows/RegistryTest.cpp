@@ -4,7 +4,7 @@
 
 #include "midilearn/MidiLearnMap.h"
 #include "platform/UserSettings.h"
-#include "plugin/kestu.h"
+#include "vst2/kestu.h"
 #include "settings/SettingsStore.h"
 #include "support/FakeHost.h"
 
@@ -135,9 +135,9 @@ TEST_F(RegistryTest, AnInstanceStartsAtItsOwnPathAndLeavesItsValuesBehind)
     FakeHost host;
     {
         auto plugin = std::make_unique<kestu>(&FakeHost::callback);
-        EXPECT_EQ(plugin->settingsStore().modulePath, ownPath());
-        EXPECT_EQ(plugin->settingsStore().programPath, ownPath()) << "nothing stored yet";
-        EXPECT_EQ(plugin->settingsStore().midiLearnPath, ownPath());
+        EXPECT_EQ(plugin->synth().settingsStore().modulePath, ownPath());
+        EXPECT_EQ(plugin->synth().settingsStore().programPath, ownPath()) << "nothing stored yet";
+        EXPECT_EQ(plugin->synth().settingsStore().midiLearnPath, ownPath());
     }
     for (const char* name : {"programpath", "midilearnpath"}) {
         SCOPED_TRACE(name);

@@ -9,10 +9,11 @@
 // default), 125, 150, 175, 200, 250 or 300 %, as a host asking for it would.
 // --tuning loads a Scala scale or keyboard map, as the tuning menu does.
 
+#include "core/Synth.h"
 #include "editor/Editor.h"
+#include "editor/EditorFactory.h"
 #include "kit/Frame.h"
 #include "kit/headless/HeadlessWindow.h"
-#include "plugin/kestu.h"
 
 #include <cairo.h>
 
@@ -25,12 +26,6 @@
 #include <vector>
 
 namespace {
-
-// A host that offers nothing: the editor needs none of its services.
-vst::VstIntPtr VST_CALL quietHost(vst::AEffect*, vst::VstInt32 opcode, vst::VstInt32, vst::VstIntPtr, void*, float)
-{
-    return opcode == vst::audioMasterVersion ? 2400 : 0;
-}
 
 bool writePng(const kit::headless::HeadlessWindow& window, const std::string& path)
 {
@@ -73,7 +68,7 @@ int main(int argc, char** argv)
         if (argument == "--program" && i + 1 < argc) {
             char* end = nullptr;
             const long n = std::strtol(argv[++i], &end, 10);
-            if (*end != '\0' || n < 0 || n >= kestu::programCount)
+            if (*end != '\0' || n < 0 || n >= core::Synth::programCount)
                 return usage();
             program = static_cast<int>(n);
         } else if (argument == "--bank" && i + 1 < argc) {
@@ -81,7 +76,7 @@ int main(int argc, char** argv)
         } else if (argument == "--set" && i + 1 < argc) {
             char* end = nullptr;
             const long index = std::strtol(argv[++i], &end, 10);
-            if (*end != '=' || index < 0 || index >= kestu::parameterCount)
+            if (*end != '=' || index < 0 || index >= core::Synth::parameterCount)
                 return usage();
             const char* valueText = end + 1;
             const float value = std::strtof(valueText, &end);
@@ -108,15 +103,21 @@ int main(int argc, char** argv)
         return usage();
 
     kit::headless::install();
-    auto plugin = std::make_unique<kestu>(&quietHost);
-    auto* editor = new Editor(*plugin, *plugin);
+    // A host that offers nothing: the editor needs none of its services.
+    core::HostLink quietHost;
+    auto plugin = std::make_unique<core::Synth>(quietHost);
+    attachEditor(*plugin);
+    auto* editor = static_cast<Editor*>(plugin->editor());
+    if (editor == nullptr)
+        return 1;
     if (!bank.empty() && !plugin->loadProgram(bank, false)) {
         std::fprintf(stderr, "editor-screenshot: %s is not a bank of this plug-in\n", bank.c_str());
         return 1;
     }
-    plugin->setProgram(program);
+    plugin->selectProgram(program);
     for (const auto& [index, value] : changes)
-        plugin->setParameter(index, value);
+        if (parameters::isHostParameter(index))
+            plugin->setParameter(static_cast<parameters::Id>(index), value);
     for (const std::string& tuning : tunings) {
         const std::string refusal = plugin->loadTuningFile(tuning);
         if (!refusal.empty()) {

@@ -3,7 +3,7 @@
 // The host side of the VST 2.x conversation: what kestu-render tells a
 // plug-in that asks it something through the audio master callback.
 
-#include "vst/Vst2Abi.h"
+#include "vst2/Vst2Abi.h"
 
 namespace render {
 

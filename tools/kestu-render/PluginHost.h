@@ -1,63 +1,65 @@
 #pragma once
 
-// Loads a VST 2.x plug-in from a shared library and drives it the way a host
-// does: open, configure, resume, process blocks, suspend, close, unload. Any
-// refusal by the library or the plug-in becomes a one-line HostError.
+// What the renderer needs of a plug-in, whatever its format: programs,
+// parameters, MIDI events for the next block, blocks of audio. Each format
+// has one backend behind this interface; openPlugin picks it by file name.
 
-#include "RenderedPlugin.h"
-#include "SharedLibrary.h"
-#include "vst/Vst2Abi.h"
+#include "vst2/Vst2Abi.h"
 
+#include <cstdint>
+#include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 namespace render {
 
-class PluginHost : public RenderedPlugin {
+// Any refusal by a plug-in's library or the plug-in itself, as one line.
+class HostError : public std::runtime_error {
 public:
-    PluginHost(const std::string& path, double sampleRate, int blockSize);
-    ~PluginHost() override;
-    PluginHost(const PluginHost&) = delete;
-    PluginHost& operator=(const PluginHost&) = delete;
+    using std::runtime_error::runtime_error;
+};
 
-    int numPrograms() const override { return effect_->numPrograms; }
-    int numParams() const override { return effect_->numParams; }
-    int numOutputs() const override { return effect_->numOutputs; }
-    bool canReplace() const { return useReplacing_; }
-    std::string effectName();
+class PluginHost {
+public:
+    virtual ~PluginHost() = default;
 
-    void setProgram(int program) override;
-    void setParameter(int index, float value) override;
+    virtual int numPrograms() const = 0;
+    virtual int numParams() const = 0;
+    virtual int numOutputs() const = 0;
 
-    // effMainsChanged on and effStartProcess; stop() undoes it.
-    void start() override;
-    void stop() override;
+    virtual void setProgram(int program) = 0;
+    virtual void setParameter(int index, float value) = 0;
+    // A parameter's value from `frame` of the next block on, where the
+    // format carries parameters at their frames; false where it does not
+    // (the caller then splits the block there).
+    virtual bool setParameterAt(int /*frame*/, int /*index*/, float /*value*/) { return false; }
+
+    // The plug-in's own state as a host saves it with a session (the VST 2.x
+    // chunk, the CLAP or VST 3 state stream, the LV2 state's one chunk
+    // property), and handing such bytes back. Both throw HostError when the
+    // plug-in refuses.
+    virtual std::vector<std::uint8_t> saveStateBytes() { throw HostError("this format keeps no state here"); }
+    virtual void loadStateBytes(const std::vector<std::uint8_t>&) { throw HostError("this format keeps no state here"); }
+
+    // Activates processing; stop() undoes it.
+    virtual void start() = 0;
+    virtual void stop() = 0;
 
     // Some plug-ins carry out deferred work (program changes) on idle calls.
-    void idle() override;
+    virtual void idle() = 0;
 
-    void processEvents(vst::VstEvents* events) override;
+    // The MIDI of the next block, with frame offsets inside it. The events
+    // stay valid until process() returns.
+    virtual void processEvents(vst::VstEvents* events) = 0;
 
     // Renders `frames` (at most the block size) into the plug-in's outputs.
-    void process(int frames) override;
-    const float* output(int channel) const override { return outputs_[std::size_t(channel)].data(); }
-    std::vector<std::uint8_t> saveStateBytes() override;
-    void loadStateBytes(const std::vector<std::uint8_t>& bytes) override;
-
-private:
-    vst::VstIntPtr dispatch(vst::VstInt32 opcode, vst::VstInt32 index = 0, vst::VstIntPtr value = 0,
-                            void* ptr = nullptr, float opt = 0.0f);
-    void allocateBuffers();
-
-    SharedLibrary library_;
-    vst::AEffect* effect_ = nullptr;
-    bool useReplacing_ = false;
-    bool running_ = false;
-    int blockSize_ = 0;
-    std::vector<std::vector<float>> inputs_;
-    std::vector<std::vector<float>> outputs_;
-    std::vector<float*> inputPointers_;
-    std::vector<float*> outputPointers_;
+    virtual void process(int frames) = 0;
+    virtual const float* output(int channel) const = 0;
 };
+
+// Loads the plug-in at `path`: a VST 2.x library unless its name says
+// another format. Throws HostError when it cannot.
+std::unique_ptr<PluginHost> openPlugin(const std::string& path, double sampleRate, int blockSize);
 
 } // namespace render

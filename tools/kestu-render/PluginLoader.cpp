@@ -1,14 +1,14 @@
+#include "Vst2Host.h"
 #include "PluginHost.h"
-#include "RenderedPlugin.h"
 #ifdef KESTU_RENDER_VST3
-#include "Vst3Plugin.h"
+#include "Vst3Host.h"
 #endif
 
 #ifndef _WIN32
-#include "Lv2Plugin.h"
+#include "Lv2Host.h"
 #endif
 #ifdef KESTU_RENDER_CLAP
-#include "ClapPlugin.h"
+#include "ClapHost.h"
 #endif
 
 namespace render {
@@ -22,11 +22,11 @@ bool endsWith(const std::string& text, const std::string& ending)
 
 } // namespace
 
-std::unique_ptr<RenderedPlugin> openPlugin(const std::string& path, double sampleRate, int blockSize)
+std::unique_ptr<PluginHost> openPlugin(const std::string& path, double sampleRate, int blockSize)
 {
 #ifdef KESTU_RENDER_CLAP
     if (endsWith(path, ".clap"))
-        return std::make_unique<ClapPlugin>(path, sampleRate, blockSize);
+        return std::make_unique<ClapHost>(path, sampleRate, blockSize);
 #else
     if (endsWith(path, ".clap"))
         throw HostError(path + ": this kestu-render was built without CLAP support");
@@ -36,16 +36,16 @@ std::unique_ptr<RenderedPlugin> openPlugin(const std::string& path, double sampl
         bare.pop_back();
 #ifdef KESTU_RENDER_VST3
     if (bare.size() > 5 && bare.compare(bare.size() - 5, 5, ".vst3") == 0)
-        return std::make_unique<Vst3Plugin>(bare, sampleRate, blockSize);
+        return std::make_unique<Vst3Host>(bare, sampleRate, blockSize);
 #endif
     if (bare.size() > 4 && bare.compare(bare.size() - 4, 4, ".lv2") == 0) {
 #ifdef _WIN32
         throw HostError(path + ": LV2 bundles are opened on Linux only");
 #else
-        return std::make_unique<Lv2Plugin>(bare, sampleRate, blockSize);
+        return std::make_unique<Lv2Host>(bare, sampleRate, blockSize);
 #endif
     }
-    return std::make_unique<PluginHost>(path, sampleRate, blockSize);
+    return std::make_unique<Vst2Host>(path, sampleRate, blockSize);
 }
 
 } // namespace render

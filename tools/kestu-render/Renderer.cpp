@@ -3,7 +3,7 @@
 #include "CrashGuard.h"
 #include "EventSchedule.h"
 #include "MidiFile.h"
-#include "RenderedPlugin.h"
+#include "PluginHost.h"
 #include "TuningFiles.h"
 #include "ProgressBar.h"
 #include "RenderLength.h"
@@ -56,7 +56,7 @@ double threadClockOverhead()
     return empty[kSamples / 2];
 }
 
-void checkOptionsAgainstPlugin(const Options& o, const RenderedPlugin& host)
+void checkOptionsAgainstPlugin(const Options& o, const PluginHost& host)
 {
     if (o.program && *o.program >= host.numPrograms())
         throw UsageError("--program " + std::to_string(*o.program) + " is out of range: the plug-in has " +
@@ -81,7 +81,7 @@ void refuseToOverwriteInputs(const Options& o)
         throw UsageError("the output file " + o.outputPath + " is the plug-in");
 }
 
-RenderSummary renderInto(const Options& o, EventSchedule& schedule, std::int64_t totalFrames, RenderedPlugin& host,
+RenderSummary renderInto(const Options& o, EventSchedule& schedule, std::int64_t totalFrames, PluginHost& host,
                          WavWriter& wav)
 {
     if (o.program)
@@ -168,8 +168,8 @@ RenderSummary renderToFile(const Options& o)
     EventSchedule schedule(midi, o.sampleRate);
     const std::int64_t totalFrames = framesToRender(schedule, o);
 
-    const std::unique_ptr<RenderedPlugin> plugin = openPlugin(o.pluginPath, o.sampleRate, o.blockSize);
-    RenderedPlugin& host = *plugin;
+    const std::unique_ptr<PluginHost> plugin = openPlugin(o.pluginPath, o.sampleRate, o.blockSize);
+    PluginHost& host = *plugin;
     checkOptionsAgainstPlugin(o, host);
     // Before the program and parameters, which some formats only deliver
     // with the first block: the state taken and handed back is the plug-in's

@@ -24,7 +24,7 @@ std::string readText(const std::string& path, const char* option)
 
 } // namespace
 
-void applyTuningFiles(RenderedPlugin& plugin, const std::string& scalePath, const std::string& mapPath)
+void applyTuningFiles(PluginHost& plugin, const std::string& scalePath, const std::string& mapPath)
 {
     TuningState tuning;
     tuning.source = TuningState::Source::kScala;

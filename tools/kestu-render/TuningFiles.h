@@ -4,7 +4,7 @@
 // session, in its own state. The files are checked first, so a bad one is
 // refused with its line and fault before any audio is rendered.
 
-#include "RenderedPlugin.h"
+#include "PluginHost.h"
 
 #include <string>
 
@@ -14,6 +14,6 @@ namespace render {
 // empty: twelve equal semitones, the standard map) into it, and hands it
 // back. UsageError for a file that cannot be read or is refused; HostError
 // when the plug-in's state is not one that carries a tuning.
-void applyTuningFiles(RenderedPlugin& plugin, const std::string& scalePath, const std::string& mapPath);
+void applyTuningFiles(PluginHost& plugin, const std::string& scalePath, const std::string& mapPath);
 
 } // namespace render

@@ -3,7 +3,7 @@
 // A VstEvents record with room for a fixed number of MIDI events, allocated
 // once so the render loop never allocates.
 
-#include "vst/Vst2Abi.h"
+#include "vst2/Vst2Abi.h"
 
 #include <cstddef>
 #include <cstdint>

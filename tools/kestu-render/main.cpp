@@ -4,7 +4,7 @@
 #include "CommandLine.h"
 #include "CrashGuard.h"
 #include "MidiFile.h"
-#include "RenderedPlugin.h"
+#include "PluginHost.h"
 #include "Renderer.h"
 #include "WavWriter.h"
 #include "version/KestuVersion.h"

@@ -5,7 +5,7 @@
 // table, the texts the plug-in displays and the factory bank image, so the
 // bundle always describes the binary built beside it.
 
-#include "lv2/PortLayout.h"
+#include "lv2/ParameterMapping.h"
 #include "programs/BankFile.h"
 #include "programs/ChunkLayout.h"
 #include "programs/ParameterCurves.h"

@@ -6,13 +6,14 @@
 // GoogleTest and the kit's names before any X header (see EmbeddingHost.h).
 #include <gtest/gtest.h>
 
+#include "support/AttachedEditor.h"
 #include "editor/ControlLayout.h"
 #include "editor/Editor.h"
 #include "kit/MenuPopup.h"
 #include "kit/x11/EmbeddingHost.h"
 #include "kit/x11/XvfbServer.h"
 #include "platform/ChildProgramLinux.h"
-#include "plugin/kestu.h"
+#include "vst2/kestu.h"
 #include "support/EnvironmentVariable.h"
 #include "support/FakeHost.h"
 #include "support/TempFolder.h"
@@ -117,7 +118,7 @@ TEST(EditorDialogX11, SaveProgramShowsTheDesktopDialogCentredOverTheEditorAndSav
     FakeHost host;
     kit::setWindowFactory(nullptr); // the system's windows
     auto plugin = std::make_unique<kestu>(&FakeHost::callback);
-    new Editor(*plugin, *plugin);
+    attachTestEditor(*plugin);
     vst::AEffect* effect = plugin->getAeffect();
     const auto idle = [&] { effect->dispatcher(effect, vst::effEditIdle, 0, 0, nullptr, 0.0f); };
     ASSERT_EQ(effect->dispatcher(effect, vst::effEditOpen, 0, 0, x->parentHandle(), 0.0f), 1);
@@ -125,7 +126,7 @@ TEST(EditorDialogX11, SaveProgramShowsTheDesktopDialogCentredOverTheEditorAndSav
     ASSERT_NE(editorWindow, 0u);
     std::string name = "Bass 1";
     plugin->setProgramName(name.data());
-    plugin->saveProgram(home.file("earlier.fxp"), true); // where the dialog starts
+    plugin->synth().saveProgram(home.file("earlier.fxp"), true); // where the dialog starts
     std::vector<std::uint32_t> before;
     EmbeddingHost::pumpUntil(idle, [] { return false; }, std::chrono::milliseconds(300));
     before = x->readPixels(editorWindow, wholeEditor);
@@ -134,10 +135,10 @@ TEST(EditorDialogX11, SaveProgramShowsTheDesktopDialogCentredOverTheEditorAndSav
     const kit::PixelRect menu = layout::program::fileMenu;
     x->movePointer(editorWindow, (menu.left + menu.right) / 2, (menu.top + menu.bottom) / 2);
     x->clickButton(1);
-    ASSERT_TRUE(EmbeddingHost::pumpUntil(idle, [&] { return plugin->getEditor() != nullptr; }));
+    ASSERT_TRUE(EmbeddingHost::pumpUntil(idle, [&] { return plugin->synth().editor() != nullptr; }));
     ASSERT_TRUE(EmbeddingHost::pumpUntil(
-        idle, [&] { return static_cast<Editor*>(plugin->getEditor())->getFrame()->popup() != nullptr; }));
-    auto* popup = dynamic_cast<kit::MenuPopup*>(static_cast<Editor*>(plugin->getEditor())->getFrame()->popup());
+        idle, [&] { return static_cast<Editor*>(plugin->synth().editor())->getFrame()->popup() != nullptr; }));
+    auto* popup = dynamic_cast<kit::MenuPopup*>(static_cast<Editor*>(plugin->synth().editor())->getFrame()->popup());
     ASSERT_NE(popup, nullptr);
     EmbeddingHost::pumpUntil(idle, [] { return false; }, std::chrono::milliseconds(200));
     const kit::Rect entry = popup->entryRect(2);
@@ -152,7 +153,7 @@ TEST(EditorDialogX11, SaveProgramShowsTheDesktopDialogCentredOverTheEditorAndSav
     person.join();
 
     EXPECT_TRUE(std::filesystem::exists(saved));
-    EXPECT_EQ(plugin->settingsStore().programPath, saved);
+    EXPECT_EQ(plugin->synth().settingsStore().programPath, saved);
     // Centred over the editor's window, as the system's own dialog would be.
     const auto [editorLeft, editorTop] = x->rootPosition(editorWindow);
     EXPECT_NEAR(user.left + user.width / 2, editorLeft + layout::backgroundWidth / 2, 1);

@@ -5,13 +5,14 @@
 // GoogleTest and the kit's names before any X header (see EmbeddingHost.h).
 #include <gtest/gtest.h>
 
+#include "support/AttachedEditor.h"
 #include "editor/ControlLayout.h"
 #include "editor/Editor.h"
 #include "kit/Frame.h"
 #include "kit/headless/HeadlessWindow.h"
 #include "kit/x11/EmbeddingHost.h"
 #include "kit/x11/XvfbServer.h"
-#include "plugin/kestu.h"
+#include "vst2/kestu.h"
 #include "support/ConfigHome.h"
 #include "support/EnvironmentVariable.h"
 #include "support/FakeHost.h"
@@ -49,7 +50,7 @@ protected:
         kit::setWindowFactory(nullptr); // the system's windows and desktop
         kit::setDesktopScaleProbe(nullptr);
         plugin = std::make_unique<kestu>(&FakeHost::callback);
-        editor = new Editor(*plugin, *plugin);
+        editor = attachTestEditor(*plugin);
     }
 
     void TearDown() override
@@ -73,7 +74,7 @@ protected:
         {
             FakeHost otherHost;
             kestu other(&FakeHost::callback);
-            auto* otherEditor = new Editor(other, other);
+            auto* otherEditor = attachTestEditor(other);
             otherEditor->setScale(scale.factor());
             kit::headless::install();
             static int parent;

@@ -5,6 +5,7 @@
 // GoogleTest and the kit's names before any X header (see EmbeddingHost.h).
 #include <gtest/gtest.h>
 
+#include "support/AttachedEditor.h"
 #include "editor/ControlLayout.h"
 #include "editor/Editor.h"
 #include "editor/SemitoneField.h"
@@ -14,7 +15,7 @@
 #include "kit/headless/HeadlessWindow.h"
 #include "kit/x11/EmbeddingHost.h"
 #include "kit/x11/XvfbServer.h"
-#include "plugin/kestu.h"
+#include "vst2/kestu.h"
 #include "support/FakeHost.h"
 
 #include <X11/keysym.h>
@@ -55,7 +56,7 @@ protected:
 
         kit::setWindowFactory(nullptr); // the system's windows
         plugin = std::make_unique<kestu>(&FakeHost::callback);
-        editor = new Editor(*plugin, *plugin);
+        editor = attachTestEditor(*plugin);
         vst::AEffect* effect = plugin->getAeffect();
         ASSERT_EQ(effect->dispatcher(effect, vst::effEditOpen, 0, 0, x->parentHandle(), 0.0f), 1);
         editorWindow = x->embeddedWindow();
@@ -92,7 +93,7 @@ protected:
         {
             FakeHost otherHost;
             kestu other(&FakeHost::callback);
-            auto* otherEditor = new Editor(other, other);
+            auto* otherEditor = attachTestEditor(other);
             other.setProgram(plugin->getProgram());
             for (int index = 0; index < kestu::parameterCount; ++index)
                 other.setParameter(index, plugin->getParameter(index));

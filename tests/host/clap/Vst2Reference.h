@@ -4,7 +4,7 @@
 // drives it: what the CLAP plug-in's sound, texts, state and pixels are
 // compared with.
 
-#include "vst/Vst2Abi.h"
+#include "vst2/Vst2Abi.h"
 
 #include <cstdint>
 #include <string>

@@ -4,9 +4,10 @@
 // VST 2.x Kestu.so beside it, the same MIDI and blocks for both, and the
 // plug-in's state interface called directly where a host's path hides it.
 
-#include "Lv2Plugin.h"
+#include "Lv2Host.h"
+#include "Vst2Host.h"
 #include "VstEventList.h"
-#include "vst/Vst2Abi.h"
+#include "vst2/Vst2Abi.h"
 
 #include <lv2/state/state.h>
 
@@ -30,94 +31,24 @@ struct TimedMessage {
 };
 using Midi = std::vector<TimedMessage>;
 
-inline std::unique_ptr<render::Lv2Plugin> openLv2(double rate = 44100.0, int block = 512)
+inline std::unique_ptr<render::Lv2Host> openLv2(double rate = 44100.0, int block = 512)
 {
-    return std::make_unique<render::Lv2Plugin>(KESTU_LV2_BUNDLE, rate, block);
+    return std::make_unique<render::Lv2Host>(KESTU_LV2_BUNDLE, rate, block);
 }
 
-// Kestu.so as a VST 2.x host without idle calls drives it, which is what an
+// Kestu.so as kestu-render drives it, without idle calls, which is what an
 // LV2 host gives the synth too: MIDI program changes are taken at once.
-class Vst2Plugin : public render::RenderedPlugin {
-public:
-    Vst2Plugin(double rate, int block) : left(std::size_t(block)), right(std::size_t(block))
-    {
-        library = dlopen(KESTU_VST2_LIBRARY, RTLD_NOW | RTLD_LOCAL);
-        using Entry = vst::AEffect* (*)(vst::HostCallback);
-        auto* entry = library != nullptr ? reinterpret_cast<Entry>(dlsym(library, "VSTPluginMain")) : nullptr;
-        effect = entry != nullptr ? entry(&callback) : nullptr;
-        if (effect == nullptr)
-            throw std::runtime_error("Kestu.so did not load");
-        dispatch(vst::effOpen);
-        dispatch(vst::effSetSampleRate, 0, 0, nullptr, float(rate));
-        dispatch(vst::effSetBlockSize, 0, block);
-    }
-    ~Vst2Plugin() override
-    {
-        stop();
-        dispatch(vst::effClose);
-        dlclose(library);
-    }
-
-    int numPrograms() const override { return effect->numPrograms; }
-    int numParams() const override { return effect->numParams; }
-    int numOutputs() const override { return 2; }
-    void setProgram(int program) override { dispatch(vst::effSetProgram, 0, program); }
-    void setParameter(int index, float value) override { effect->setParameter(effect, index, value); }
-    void start() override
-    {
-        if (!running)
-            dispatch(vst::effMainsChanged, 0, 1), dispatch(vst::effStartProcess);
-        running = true;
-    }
-    void stop() override
-    {
-        if (running)
-            dispatch(vst::effStopProcess), dispatch(vst::effMainsChanged, 0, 0);
-        running = false;
-    }
-    void idle() override {}
-    void processEvents(vst::VstEvents* events) override { dispatch(vst::effProcessEvents, 0, 0, events); }
-    void process(int frames) override
-    {
-        float* outputs[2] = {left.data(), right.data()};
-        effect->processReplacing(effect, nullptr, outputs, frames);
-    }
-    const float* output(int channel) const override { return channel == 0 ? left.data() : right.data(); }
-
-    std::vector<std::uint8_t> chunk()
-    {
-        void* data = nullptr;
-        const auto size = dispatch(vst::effGetChunk, 0, 0, &data);
-        const auto* bytes = static_cast<const std::uint8_t*>(data);
-        return bytes != nullptr ? std::vector<std::uint8_t>(bytes, bytes + size) : std::vector<std::uint8_t>{};
-    }
-    bool setChunk(std::vector<std::uint8_t> bytes)
-    {
-        return dispatch(vst::effSetChunk, 0, vst::VstIntPtr(bytes.size()), bytes.data()) == 1;
-    }
-    float parameter(int index) const { return effect->getParameter(effect, index); }
-
-private:
-    static vst::VstIntPtr VST_CALL callback(vst::AEffect*, vst::VstInt32 opcode, vst::VstInt32, vst::VstIntPtr,
-                                            void*, float)
-    {
-        return opcode == vst::audioMasterVersion ? 2400 : 0;
-    }
-    vst::VstIntPtr dispatch(vst::VstInt32 opcode, vst::VstInt32 index = 0, vst::VstIntPtr value = 0,
-                            void* ptr = nullptr, float opt = 0.0f)
-    {
-        return effect->dispatcher(effect, opcode, index, value, ptr, opt);
-    }
-
-    void* library = nullptr;
-    vst::AEffect* effect = nullptr;
-    bool running = false;
-    std::vector<float> left, right;
-};
+using Vst2Plugin = render::Vst2Host;
 
 inline std::unique_ptr<Vst2Plugin> openVst2(double rate = 44100.0, int block = 512)
 {
-    return std::make_unique<Vst2Plugin>(rate, block);
+    return std::make_unique<Vst2Plugin>(KESTU_VST2_LIBRARY, rate, block);
+}
+
+// The plug-in's state as its host saves it.
+inline std::vector<std::uint8_t> chunkOf(render::PluginHost& plugin)
+{
+    return plugin.saveStateBytes();
 }
 
 // Notes across the keyboard at every kind of velocity, legato overlaps, pitch
@@ -144,7 +75,7 @@ inline Midi wideMidi(double rate, double seconds)
 
 // Renders `frames` in blocks of `block`, the MIDI at its frames; both
 // channels interleaved.
-inline std::vector<float> renderBlocks(render::RenderedPlugin& plugin, Midi midi, int frames, int block)
+inline std::vector<float> renderBlocks(render::PluginHost& plugin, Midi midi, int frames, int block)
 {
     std::stable_sort(midi.begin(), midi.end(), [](const TimedMessage& a, const TimedMessage& b) {
         return a.frame < b.frame;
@@ -197,7 +128,7 @@ inline Difference compare(const std::vector<float>& a, const std::vector<float>&
 // The plug-in's own state interface, as a host calls it.
 class DirectState {
 public:
-    explicit DirectState(render::Lv2Plugin& plugin)
+    explicit DirectState(render::Lv2Host& plugin)
         : plugin(plugin),
           state(static_cast<const LV2_State_Interface*>(plugin.extensionData(LV2_STATE__interface)))
     {
@@ -226,7 +157,7 @@ public:
 
 private:
     struct Store {
-        render::Lv2Plugin& plugin;
+        render::Lv2Host& plugin;
         std::uint32_t key;
         std::vector<std::uint8_t> bytes;
         std::string type;
@@ -261,7 +192,7 @@ private:
         }
     };
 
-    render::Lv2Plugin& plugin;
+    render::Lv2Host& plugin;
     const LV2_State_Interface* state;
 };
 

@@ -7,7 +7,7 @@
 
 #include "kit/x11/EmbeddingHost.h"
 #include "kit/x11/XvfbServer.h"
-#include "lv2/PortLayout.h"
+#include "lv2/ParameterMapping.h"
 
 #include <gtest/gtest.h>
 
@@ -76,7 +76,7 @@ namespace {
 // automation moves reaches the UI as port events, as hosts pass them.
 class TwoThreadHost {
 public:
-    explicit TwoThreadHost(render::Lv2Plugin& plugin) : plugin(plugin) {}
+    explicit TwoThreadHost(render::Lv2Host& plugin) : plugin(plugin) {}
 
     // User-interface thread.
     static void write(LV2UI_Controller controller, uint32_t port, uint32_t size, uint32_t format, const void* buffer)
@@ -121,7 +121,7 @@ public:
     }
 
 private:
-    render::Lv2Plugin& plugin;
+    render::Lv2Host& plugin;
     std::mutex mutex;
     std::vector<std::pair<std::uint32_t, float>> toPorts;
     std::vector<std::pair<std::uint32_t, float>> toUi;
@@ -130,7 +130,7 @@ private:
 // Kestu's editor as the LV2 UI of `plugin`, in `parent`.
 class EditorUi {
 public:
-    EditorUi(render::Lv2Plugin& plugin, void* parent, TwoThreadHost& host)
+    EditorUi(render::Lv2Host& plugin, void* parent, TwoThreadHost& host)
     {
         void* library = dlopen(KESTU_LV2_BUNDLE "/Kestu.so", RTLD_NOW | RTLD_NOLOAD);
         auto entry = library != nullptr
@@ -171,7 +171,7 @@ private:
     LV2_Feature parentFeature{}, instanceFeature{};
 };
 
-float peakOf(const render::Lv2Plugin& plugin, int frames)
+float peakOf(const render::Lv2Host& plugin, int frames)
 {
     float peak = 0.0f;
     for (int channel = 0; channel < 2; ++channel)
@@ -268,7 +268,7 @@ TEST(Lv2Threads, TheEditorStateAndAudioShareTheInstanceSafelyAndAllNotesOffSilen
 
     // The factory bank again, so the note below is heard whatever the edits
     // did; the ports the host sets after it are played.
-    ASSERT_EQ(state.restore(lv2port::chunkKey, LV2_ATOM__Chunk, openVst2()->chunk()), LV2_STATE_SUCCESS);
+    ASSERT_EQ(state.restore(lv2port::chunkKey, LV2_ATOM__Chunk, chunkOf(*openVst2())), LV2_STATE_SUCCESS);
     plugin->process(maximumBlock);
     // All notes off, then nothing sounds once the shortest release is over.
     for (const int release : {parameters::kDcfRelease, parameters::kRelease})

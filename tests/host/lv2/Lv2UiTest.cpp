@@ -6,7 +6,7 @@
 
 #include "kit/x11/EmbeddingHost.h"
 #include "kit/x11/XvfbServer.h"
-#include "lv2/PortLayout.h"
+#include "lv2/ParameterMapping.h"
 
 #include <gtest/gtest.h>
 
@@ -179,7 +179,7 @@ protected:
 
     std::unique_ptr<XvfbServer> server;
     std::unique_ptr<EmbeddingHost> x;
-    std::unique_ptr<render::Lv2Plugin> plugin;
+    std::unique_ptr<render::Lv2Host> plugin;
     void* library = nullptr;
     const LV2UI_Descriptor* descriptor = nullptr;
     LV2UI_Handle ui = nullptr;
@@ -323,7 +323,7 @@ TEST_F(Lv2UiTest, EveryValueItWritesIsInsideItsPortsRangeAndAgreesWithTheState)
             if (lv2port::hasPort(i))
                 source->setParameter(i, value);
         record.entries.clear();
-        ASSERT_EQ(state.restore(lv2port::chunkKey, LV2_ATOM__Chunk, source->chunk()), LV2_STATE_SUCCESS);
+        ASSERT_EQ(state.restore(lv2port::chunkKey, LV2_ATOM__Chunk, chunkOf(*source)), LV2_STATE_SUCCESS);
         for (int round = 0; round < 3; ++round)
             cycle();
         for (const auto& e : record.entries) {
@@ -337,7 +337,7 @@ TEST_F(Lv2UiTest, EveryValueItWritesIsInsideItsPortsRangeAndAgreesWithTheState)
         // What the host's port holds is what the state says plays.
         const auto saved = state.save(lv2port::chunkKey);
         ASSERT_TRUE(saved.has_value());
-        ASSERT_TRUE(reader->setChunk(*saved));
+        ASSERT_NO_THROW(reader->loadStateBytes(*saved));
         for (int i = 0; i < parameters::count; ++i) {
             if (!lv2port::hasPort(i))
                 continue;
@@ -412,7 +412,7 @@ TEST_F(Lv2UiTest, FastWheelEditsSurviveAHostThatEchoesThemLate)
         EXPECT_EQ(plugin->controlValue(int(port - lv2port::firstParameter)), last) << "the host's port";
         const auto saved = state.save(lv2port::chunkKey);
         ASSERT_TRUE(saved.has_value());
-        ASSERT_TRUE(reader->setChunk(*saved));
+        ASSERT_NO_THROW(reader->loadStateBytes(*saved));
         EXPECT_EQ(reader->parameter(knob.parameter), last) << "the saved state";
     }
 }

@@ -3,7 +3,7 @@
 // The control renderer as plain loops, one sample at a time, kept as the
 // yardstick the block driver's renderer must match bit for bit. Test-only.
 
-#include "plugin/ControlRenderer.h"
+#include "core/ControlRenderer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -96,25 +96,24 @@ inline float ReferenceControlRenderer::velocityFactor(const VelocitySettings& se
 
 inline void ReferenceControlRenderer::applyControlEvent(const ControlEvent& event)
 {
-    switch (event.status) {
-    case 0x80:
-    case 0x90:
-        if (event.value1 == 0.0f) {
+    switch (event.kind) {
+    case ControlEvent::Kind::noteOn:
+    case ControlEvent::Kind::noteOff:
+        if (event.pitch == 0.0f) {
             gateLevel = 0.0f;
             return;
         }
-        pitchTarget = event.value1;
-        eventVelocity = event.value2;
-        gateLevel = event.value3;
+        pitchTarget = event.pitch;
+        eventVelocity = event.velocity;
+        gateLevel = gateLevelOf(event.gate);
         return;
-    case 0xB0:
-        if (event.value1 == 1.0f)
-            modWheelTarget = event.value2;
+    case ControlEvent::Kind::wheel:
+        modWheelTarget = event.wheel;
         return;
-    case 0xE0:
-        bendValue = event.value1;
+    case ControlEvent::Kind::bend:
+        bendValue = event.bend;
         return;
-    default:
+    case ControlEvent::Kind::allNotesOff:
         return;
     }
 }

@@ -5,7 +5,7 @@
 // damaged is refused whole.
 
 #include "PluginHost.h"
-#include "RenderedPlugin.h"
+#include "PluginHost.h"
 #include "TuningFiles.h"
 #include "programs/StateChunk.h"
 
@@ -22,7 +22,7 @@ constexpr std::int32_t kFxID = 0x566F6B31; // "Vok1"
 
 std::string file(const char* name) { return std::string(TUNING_FILES) + "/" + name; }
 
-std::unique_ptr<render::RenderedPlugin> open(const char* face) { return render::openPlugin(face, 44100.0, 512); }
+std::unique_ptr<render::PluginHost> open(const char* face) { return render::openPlugin(face, 44100.0, 512); }
 
 TuningState tuningIn(const Bytes& state)
 {

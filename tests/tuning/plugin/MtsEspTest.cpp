@@ -77,12 +77,12 @@ protected:
 TEST_F(MtsEspTest, RegistersWhileItLivesAndNamesTheMastersScale)
 {
     EXPECT_EQ(standIn.clients(), 1);
-    EXPECT_EQ(plugin->tuningName(), "12-TET");
-    plugin->followMtsEsp(false);
+    EXPECT_EQ(plugin->synth().tuningName(), "12-TET");
+    plugin->synth().followMtsEsp(false);
     standIn.scaleName("Bohlen-Pierce");
-    EXPECT_EQ(plugin->tuningName(), "MTS-ESP: Bohlen-Pierce");
+    EXPECT_EQ(plugin->synth().tuningName(), "MTS-ESP: Bohlen-Pierce");
     standIn.master(false);
-    EXPECT_EQ(plugin->tuningName(), "MTS-ESP: no master");
+    EXPECT_EQ(plugin->synth().tuningName(), "MTS-ESP: no master");
     plugin.reset();
     EXPECT_EQ(standIn.clients(), 0);
 }
@@ -90,7 +90,7 @@ TEST_F(MtsEspTest, RegistersWhileItLivesAndNamesTheMastersScale)
 TEST_F(MtsEspTest, ANoteTakesTheMastersPitchAtNoteOnAndFollowsWhileHeldWhenAsked)
 {
     standIn.frequency(69, 432.0);
-    plugin->followMtsEsp(false);
+    plugin->synth().followMtsEsp(false);
     play({{0x90, 69, 100}});
     EXPECT_FLOAT_EQ(plugin->controls.pitchTarget, centsOf(432.0));
 
@@ -99,7 +99,7 @@ TEST_F(MtsEspTest, ANoteTakesTheMastersPitchAtNoteOnAndFollowsWhileHeldWhenAsked
     block();
     EXPECT_FLOAT_EQ(plugin->controls.pitchTarget, centsOf(432.0));
     // ...unless held notes follow it.
-    plugin->followMtsEsp(true);
+    plugin->synth().followMtsEsp(true);
     block();
     EXPECT_FLOAT_EQ(plugin->controls.pitchTarget, centsOf(450.0));
 
@@ -111,16 +111,16 @@ TEST_F(MtsEspTest, ANoteTakesTheMastersPitchAtNoteOnAndFollowsWhileHeldWhenAsked
 
 TEST_F(MtsEspTest, AFilteredNotePlaysNothingAndIsNotHeld)
 {
-    plugin->followMtsEsp(false);
+    plugin->synth().followMtsEsp(false);
     standIn.filter(61);
     play({{0x90, 60, 100}});
     play({{0x90, 61, 100}});
-    EXPECT_EQ(plugin->heldKeys().top, 60);
+    EXPECT_EQ(plugin->synth().heldKeys().top, 60);
     EXPECT_FLOAT_EQ(plugin->controls.pitchTarget, centsOf(440.0 * std::pow(2.0, -9 / 12.0)));
     // Its release changes nothing either: 60 sounds on, not re-sent.
     const auto queuedBefore = plugin->controls.gateLevel;
     play({{0x80, 61, 0}});
-    EXPECT_EQ(plugin->heldKeys().top, 60);
+    EXPECT_EQ(plugin->synth().heldKeys().top, 60);
     EXPECT_EQ(plugin->controls.gateLevel, queuedBefore);
 }
 
@@ -129,10 +129,10 @@ TEST_F(MtsEspTest, WithoutAMasterTheKeysPlayAsWithoutATuning)
     standIn.master(false);
     standIn.frequency(64, 300.0);
     standIn.filter(64);
-    plugin->followMtsEsp(true);
+    plugin->synth().followMtsEsp(true);
     play({{0x90, 64, 100}});
     EXPECT_EQ(plugin->controls.pitchTarget, 6400.0f);
-    EXPECT_EQ(plugin->heldKeys().top, 64);
+    EXPECT_EQ(plugin->synth().heldKeys().top, 64);
 }
 
 TEST(MtsEspLibrary, NoLibraryOrABrokenOneChangesNothing)
@@ -142,8 +142,8 @@ TEST(MtsEspLibrary, NoLibraryOrABrokenOneChangesNothing)
         ScopedEnvironmentVariable chosen("KESTU_MTS_LIBRARY", path);
         FakeHost host;
         auto plugin = std::make_unique<KestuUnderTest>(&FakeHost::callback);
-        plugin->followMtsEsp(true);
-        EXPECT_EQ(plugin->tuningName(), "MTS-ESP: no master");
+        plugin->synth().followMtsEsp(true);
+        EXPECT_EQ(plugin->synth().tuningName(), "MTS-ESP: no master");
         MidiBlock midi;
         midi.add(0, 0x90, 67, 100);
         plugin->processEvents(midi.list());

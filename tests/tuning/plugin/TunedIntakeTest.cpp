@@ -41,34 +41,34 @@ TEST_F(TunedIntakeTest, UnmappedKeysPlayNothingAndHeldKeysLetGoWhateverTheTuning
 {
     // Every other key from middle C plays, a whole tone apart (the map's
     // octave is degree 1); key 61 is left out.
-    ASSERT_EQ(plugin->loadTuningFile(file("tones.scl", "whole tones\n6\n200.0\n400.0\n600.0\n800.0\n1000.0\n2/1\n")),
+    ASSERT_EQ(plugin->synth().loadTuningFile(file("tones.scl", "whole tones\n6\n200.0\n400.0\n600.0\n800.0\n1000.0\n2/1\n")),
               "");
-    ASSERT_EQ(plugin->loadTuningFile(file("gaps.kbm", "2\n0\n127\n60\n60\n261.6255653\n1\n0\nx\n")), "");
-    EXPECT_EQ(plugin->tuningName(), "whole tones");
+    ASSERT_EQ(plugin->synth().loadTuningFile(file("gaps.kbm", "2\n0\n127\n60\n60\n261.6255653\n1\n0\nx\n")), "");
+    EXPECT_EQ(plugin->synth().tuningName(), "whole tones");
 
     play(0x90, 60);
     EXPECT_NEAR(plugin->controls.pitchTarget, 1200.0 * std::log2(261.6255653 / 8.175), 1e-3);
     play(0x90, 61);
-    EXPECT_EQ(plugin->heldKeys().top, 60) << "a key left out is not held";
+    EXPECT_EQ(plugin->synth().heldKeys().top, 60) << "a key left out is not held";
     play(0x90, 62);
     EXPECT_NEAR(plugin->controls.pitchTarget - 1200.0 * std::log2(261.6255653 / 8.175), 200.0, 1e-3);
 
     // The tuning changes while 62 is held: it still lets go, back to 60.
-    plugin->resetTuning();
+    plugin->synth().resetTuning();
     play(0x80, 62);
-    EXPECT_EQ(plugin->heldKeys().top, 60);
+    EXPECT_EQ(plugin->synth().heldKeys().top, 60);
     EXPECT_EQ(plugin->controls.pitchTarget, 6000.0f);
     play(0x80, 60);
-    EXPECT_EQ(plugin->heldKeys().top, 0);
+    EXPECT_EQ(plugin->synth().heldKeys().top, 0);
     EXPECT_EQ(plugin->controls.gateLevel, 0.0f);
 }
 
 TEST_F(TunedIntakeTest, AFileThatIsNoTuningIsRefusedWithItsReason)
 {
-    EXPECT_EQ(plugin->loadTuningFile(file("notes.txt", "x\n1\n2/1\n")),
+    EXPECT_EQ(plugin->synth().loadTuningFile(file("notes.txt", "x\n1\n2/1\n")),
               "notes.txt is neither a Scala scale (.scl) nor a keyboard map (.kbm)");
-    EXPECT_EQ(plugin->loadTuningFile(folder.file("missing.scl")), "missing.scl could not be read");
-    EXPECT_EQ(plugin->loadTuningFile(file("short.SCL", "short\n3\n100.0\n")), "line 2: the scale has 1 of its 3 notes");
-    EXPECT_EQ(plugin->tuningChoice(), EditablePlugin::TuningChoice::kEqual);
-    EXPECT_EQ(plugin->loadTuningFile(""), "") << "a cancelled dialog";
+    EXPECT_EQ(plugin->synth().loadTuningFile(folder.file("missing.scl")), "missing.scl could not be read");
+    EXPECT_EQ(plugin->synth().loadTuningFile(file("short.SCL", "short\n3\n100.0\n")), "line 2: the scale has 1 of its 3 notes");
+    EXPECT_EQ(plugin->synth().tuningChoice(), EditablePlugin::TuningChoice::kEqual);
+    EXPECT_EQ(plugin->synth().loadTuningFile(""), "") << "a cancelled dialog";
 }
