@@ -7,8 +7,19 @@
 #   scripts/setup.sh --windows  what cross-building for Windows needs
 #   scripts/setup.sh --windows-tests  also wine (64- and 32-bit) to run
 #                             the Windows tests, and a headless display
+#   scripts/setup.sh --release  what scripts/release.sh needs: the Windows
+#                             tests' packages and the hosts its checks drive,
+#                             the packaging tools (CPack's dpkg-shlibdeps,
+#                             lintian, NSIS, zip)
 # Runs apt-get as root, or through sudo for another user.
 set -eu
+
+release=no
+if [ "${1:-}" = "--release" ]; then
+    release=yes
+    "$0" --tests
+    set -- --windows-tests
+fi
 
 # cairo and FreeType draw the editor's artwork and rasterise its font
 # (Liberation Sans) at build time; Xlib is the editor's window.
@@ -52,6 +63,9 @@ fi
 if [ "${1:-}" = "--windows-tests" ]; then
     # 32-bit programs run in wine32, from the i386 architecture.
     packages="$packages wine wine64 wine32:i386 xvfb xauth python3"
+fi
+if [ "$release" = yes ]; then
+    packages="$packages dpkg-dev lintian nsis zip unzip desktop-file-utils lilv-utils ardour"
 fi
 
 # not_installed PACKAGE...: those of them not installed.

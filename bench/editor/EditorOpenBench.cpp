@@ -3,24 +3,26 @@
 // scale, building the controls and drawing the whole window, in a headless
 // window so no X server's timing is measured.
 
-#include "editor/Editor.h"
+#include "core/Synth.h"
+#include "editor/EditorFactory.h"
 #include "kit/headless/HeadlessWindow.h"
-#include "vst2/kestu.h"
 
 #include <benchmark/benchmark.h>
 
 namespace {
 
-vst::VstIntPtr VST_CALL quietHost(vst::AEffect*, vst::VstInt32 opcode, vst::VstInt32, vst::VstIntPtr, void*, float)
-{
-    return opcode == vst::audioMasterVersion ? 2400 : 0;
-}
-
 void openAndShow(benchmark::State& state)
 {
     kit::headless::install();
-    kestu plugin(&quietHost);
-    auto* editor = new Editor(plugin, plugin);
+    // A host that offers nothing: the editor needs none of its services.
+    core::HostLink quietHost;
+    core::Synth synth(quietHost);
+    attachEditor(synth);
+    core::EditorView* editor = synth.editor();
+    if (editor == nullptr) {
+        state.SkipWithError("the editor could not be made");
+        return;
+    }
     editor->setScale(static_cast<float>(state.range(0)) / 100.0f);
     static int parent;
     for (auto _ : state) {

@@ -1,6 +1,7 @@
 // The library's one export: CLAP's entry, its plug-in factory and Kestu's descriptor.
 
 #include "clap/ClapFace.h"
+#include "version/KestuVersion.h"
 
 #include <clap/entry.h>
 #include <clap/plugin-factory.h>
@@ -45,7 +46,7 @@ const clap_plugin_descriptor_t kestuDescriptor{
     "",
     "",
     "",
-    KESTU_VERSION,
+    kestu_version::text,
     "A monophonic three-oscillator subtractive synthesizer",
     features,
 };

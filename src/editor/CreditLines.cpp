@@ -1,5 +1,7 @@
 #include "editor/CreditLines.h"
 
+#include "version/KestuVersion.h"
+
 namespace credits {
 
 std::vector<Segment> splitLine(std::string_view line)
@@ -34,7 +36,7 @@ std::vector<std::string> creditLines()
 {
     const std::string maker = std::string("<Nerovask;") + makerAddress + ">";
     return {
-        "Version 1.0",
+        std::string("Version ") + kestu_version::text,
         std::string(halfLineGap),
         // Latin-1, the text the editor's fonts draw: a copyright sign.
         "\xA9 2026 Nerovask. All rights reserved.",

@@ -3,6 +3,7 @@
 #include "programs/BoundedText.h"
 #include "programs/ParameterDisplay.h"
 #include "programs/ProgramBank.h"
+#include "version/KestuVersion.h"
 #include "vst2/EditorWindow.h"
 
 #include <algorithm>
@@ -262,7 +263,7 @@ bool kestu::getProductString(char* text)
 
 VstInt32 kestu::getVendorVersion()
 {
-    return 1;
+    return kestu_version::vst2VendorVersion;
 }
 
 VstIntPtr kestu::vendorSpecific(VstInt32 index, VstIntPtr value, void*, float opt)

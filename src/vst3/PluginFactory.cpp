@@ -3,6 +3,7 @@
 
 #include "vst3/Vst3Face.h"
 #include "vst3/Utf16Text.h"
+#include "version/KestuVersion.h"
 
 #include <cstring>
 
@@ -16,7 +17,7 @@ constexpr v3_tuid kClassId = V3_ID(0x56535456, 0x6F6B316B, 0x65737475, 0x0000000
 
 constexpr const char* kName = "Kestu";
 constexpr const char* kVendor = "Nerovask";
-constexpr const char* kVersion = "1.0.0";
+constexpr const char* kVersion = kestu_version::text;
 constexpr const char* kCategory = "Audio Module Class";
 constexpr const char* kSubCategories = "Instrument|Synth";
 constexpr const char* kSdkVersion = "VST 3.7.0";

@@ -1,6 +1,7 @@
 // What a host sees through the descriptor and the dispatcher.
 
 #include "PluginFixture.h"
+#include "version/KestuVersion.h"
 
 #include <cstring>
 #include <string>
@@ -45,7 +46,7 @@ TEST_F(PluginTest, NumericOpcodeAnswers)
         VstIntPtr answer;
     } cases[] = {
         {effGetPlugCategory, kPlugCategSynth},
-        {effGetVendorVersion, 1},
+        {effGetVendorVersion, kestu_version::vst2VendorVersion},
         {effGetVstVersion, 2400},
         {effIdle, 1},
         {effStartProcess, 1},

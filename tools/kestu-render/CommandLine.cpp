@@ -29,6 +29,7 @@ const char* const kUsage =
     "  --tail SECONDS        time rendered after the last event, 0..600 (default 2)\n"
     "  --bits 16|24|32       integer PCM of that width (default: 32-bit float)\n"
     "  --quiet               no progress bar and no summary\n"
+    "  --version             print the version and exit\n"
     "  -h, --help            show this text\n";
 
 namespace {
@@ -104,6 +105,9 @@ Options parseCommandLine(int argc, const char* const* argv)
 
         if (arg == "-h" || arg == "--help") {
             o.help = true;
+            return o;
+        } else if (arg == "--version") {
+            o.version = true;
             return o;
         } else if (arg == "-o" || arg == "--output") {
             o.outputPath = takeValue();

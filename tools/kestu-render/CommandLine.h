@@ -37,6 +37,7 @@ struct Options {
     SampleFormat format = SampleFormat::Float32;
     bool quiet = false;
     bool help = false;
+    bool version = false;
 };
 
 Options parseCommandLine(int argc, const char* const* argv);

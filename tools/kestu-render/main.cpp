@@ -7,6 +7,7 @@
 #include "PluginHost.h"
 #include "Renderer.h"
 #include "WavWriter.h"
+#include "version/KestuVersion.h"
 
 #include <cmath>
 #include <cstdio>
@@ -44,6 +45,10 @@ int main(int argc, char** argv)
     }
     if (options.help) {
         std::fputs(render::kUsage, stdout);
+        return kExitOk;
+    }
+    if (options.version) {
+        std::printf("kestu-render %s\n", kestu_version::text);
         return kExitOk;
     }
 

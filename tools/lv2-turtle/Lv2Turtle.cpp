@@ -13,6 +13,7 @@
 #include "programs/ParameterTable.h"
 #include "programs/ProgramBank.h"
 #include "programs/StateChunk.h"
+#include "version/KestuVersion.h"
 
 #include <charconv>
 #include <cstdio>
@@ -185,8 +186,10 @@ std::string pluginDescription(BankFile& bank)
         << "        foaf:mbox <mailto:kestu@nerovask.com> ;\n"
         << "        foaf:homepage <https://www.nerovask.com/>\n"
         << "    ] ;\n"
-        << "    lv2:minorVersion 0 ;\n"
-        << "    lv2:microVersion 1 ;\n"
+        // The major version stays in the URI; a host takes the bundle with
+        // the higher minor and micro version of two with the same URI.
+        << "    lv2:minorVersion " << kestu_version::minor << " ;\n"
+        << "    lv2:microVersion " << kestu_version::patch << " ;\n"
         << "    lv2:requiredFeature urid:map ;\n"
         << "    lv2:optionalFeature opts:options, lv2:hardRTCapable ;\n"
         << "    opts:supportedOption param:sampleRate, bufsz:maxBlockLength, bufsz:nominalBlockLength ;\n"

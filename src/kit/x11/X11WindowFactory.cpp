@@ -3,7 +3,7 @@
 
 namespace kit {
 
-// effEditOpen hands over the host's parent window as an X window id.
+// Every face hands over its host's parent window as an X window id.
 std::unique_ptr<NativeWindow> openSystemWindow(void* parent, int width, int height, WindowListener& listener)
 {
     if (parent == nullptr)
