@@ -10,6 +10,7 @@
 #include "standalone/StandaloneHost.h"
 #include "standalone/StandaloneWindow.h"
 #include "standalone/StateFile.h"
+#include "version/KestuVersion.h"
 
 #include <chrono>
 #include <csignal>
@@ -17,10 +18,6 @@
 #include <memory>
 #include <optional>
 #include <thread>
-
-#ifndef KESTU_VERSION
-#define KESTU_VERSION "0"
-#endif
 
 namespace {
 
@@ -72,7 +69,7 @@ int main(int argc, char** argv)
         return 0;
     }
     if (options.version) {
-        std::printf("kestu %s\n", KESTU_VERSION);
+        std::printf("kestu %s\n", kestu_version::text);
         return 0;
     }
     std::signal(SIGINT, onQuitSignal);
