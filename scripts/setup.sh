@@ -31,6 +31,8 @@ packages="$packages lv2-dev liblilv-dev"
 # dpf-source installs the CLAP headers Kestu.clap is built against and the VST 3
 # interface headers ("travesty") the VST 3 build uses in place, on Linux and Windows.
 packages="$packages dpf-source"
+# The standalone program: JACK for audio and MIDI, liblo for session managers.
+packages="$packages libjack-jackd2-dev liblo-dev"
 if [ "${1:-}" = "--tests" ]; then
     packages="$packages libsndfile1-dev googletest libgtest-dev libbenchmark-dev g++-multilib ardour python3 amsynth dpf-plugins-vst clang libclang-rt-14-dev xvfb xauth libxtst-dev xdotool x11-utils x11-apps zenity"
     # Qtractor's editor test: JACK's dummy driver, the sequencer stand-in
