@@ -261,7 +261,7 @@ TEST_F(EditorMenusTest, ResetEndsLearningRemovesEveryBindingAndShowsOff)
     EXPECT_EQ(plugin->getParameter(parameters::kMidiLearnMode), 1.0f);
     clickCutoff();
     controller(74, 100);
-    ASSERT_EQ(midiLearnMap.parameters(74), std::vector<int>{30});
+    ASSERT_EQ(midiLearnMap.parameters(74), std::vector<int>{parameters::kCutoff});
 
     chooseLearn(resetMap);
 
@@ -288,7 +288,7 @@ TEST_F(EditorMenusTest, LearningGoesOnBehindAMenuThatShowsOffAfterTheEditorReope
     clickCutoff();
     EXPECT_EQ(plugin->getParameter(parameters::kCutoff), cutoff) << "a click in learn mode moves nothing";
     controller(74, 127);
-    EXPECT_EQ(midiLearnMap.parameters(74), std::vector<int>{30});
+    EXPECT_EQ(midiLearnMap.parameters(74), std::vector<int>{parameters::kCutoff});
     controller(74, 0);
     EXPECT_EQ(plugin->getParameter(parameters::kCutoff), 0.0f);
 }
@@ -324,7 +324,7 @@ TEST_F(EditorMenusTest, ExportAndImportEndLearningEvenWhenTheDialogIsCancelled)
     chooseLearn(importMap);
     EXPECT_EQ(learnMenu().currentIndex(), learnOff);
     EXPECT_FALSE(midiLearnMap.isLearning());
-    EXPECT_EQ(midiLearnMap.parameters(74), std::vector<int>{30});
+    EXPECT_EQ(midiLearnMap.parameters(74), std::vector<int>{parameters::kCutoff});
     EXPECT_EQ(chooser.requests.back().mode, FileChooserRequest::Mode::open);
     EXPECT_EQ(chooser.requests.back().startLocation, map);
 }

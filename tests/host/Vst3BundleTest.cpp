@@ -587,8 +587,8 @@ TEST(Vst3Midi, LearnedControllerMovesItsParameterAndTellsTheHost)
     const std::uint8_t learnCc = 74;
     {
         Vst2Reference learner(44100.0, 256);
-        learner.setParameter(68, 0.25f); // learning on
-        learner.setParameter(69, float(cutoff));
+        learner.setParameter(parameters::kMidiLearnMode, 0.25f); // learning on
+        learner.setParameter(parameters::kMidiLearnSelect, float(cutoff));
         render::VstEventList events(2);
         const std::uint8_t cc[3] = {0xB0, learnCc, 10};
         events.add(0, cc, 3);
@@ -596,7 +596,7 @@ TEST(Vst3Midi, LearnedControllerMovesItsParameterAndTellsTheHost)
         learner.processEvents(events.list());
         learner.process(256);
         learner.stop();
-        learner.setParameter(68, 0.0f); // learning off; the map is saved on close
+        learner.setParameter(parameters::kMidiLearnMode, 0.0f); // learning off; the map is saved on close
     }
 
     std::vector<MidiMessage> midi = {{3, {0x90, 48, 100}}};
@@ -619,7 +619,7 @@ TEST(Vst3Midi, LearnedControllerMovesItsParameterAndTellsTheHost)
         const std::vector<float> vst2 = vst3test::render(reference, midi, 256, 4096);
         const vst3test::Difference d = vst3test::compare(vst3, vst2);
         EXPECT_EQ(d.samples, 0u) << "largest difference " << d.largest;
-        reference.setParameter(68, 1.0f); // forget every binding again
+        reference.setParameter(parameters::kMidiLearnMode, 1.0f); // forget every binding again
     }
 }
 
@@ -664,9 +664,9 @@ TEST(Vst3Robustness, HostileBlocksAreSurvived)
     methods(mapping)->get_midi_controller_assignment(mapping, 0, 0, 1, &modWheel);
     v3_cpp_obj_unref(mapping);
     plugin->queueChange(12345, 3, 0.5);
-    plugin->queueChange(30, -7, nan);
-    plugin->queueChange(31, 9999, 7.0);
-    plugin->queueChange(0, 20, -1.0);
+    plugin->queueChange(parameters::kCutoff, -7, nan);
+    plugin->queueChange(parameters::kResonance, 9999, 7.0);
+    plugin->queueChange(parameters::kOsc1Waveform, 20, -1.0);
     plugin->queueChange(modWheel, 30, nan);
     v3_param_id programId = 0;
     ASSERT_TRUE(plugin->programParameter(programId));

@@ -62,7 +62,7 @@ TEST(Vst3Threads, AudioAndUserInterfaceThreadsTogether)
             if (block % 4 == 0)
                 plugin->queueEvent(note);
             plugin->queueChange(modWheel, 5, (block % 128) / 127.0);
-            plugin->queueChange(30, 64, (block % 100) / 100.0);
+            plugin->queueChange(parameters::kCutoff, 64, (block % 100) / 100.0);
             if (block % 1000 == 500)
                 plugin->queueChange(programId, 10, (block / 1000) / 63.0);
             plugin->process(128);
@@ -279,7 +279,7 @@ TEST(Vst3Threads, AllNotesOffSilencesAndEachControllerLandsOnceWhileTheUserInter
     });
 
     std::mt19937 random(4);
-    const v3_param_id edited[] = {31, 44, 10};
+    const v3_param_id edited[] = {parameters::kResonance, parameters::kDcfLfoDepth, parameters::kOsc2Level};
     // What the host last told the controller of each stand-in, or read from it.
     std::map<v3_param_id, double> told;
     for (v3_param_id id : standIns)

@@ -172,8 +172,8 @@ TEST_F(ParameterTest, MidiLearnModeCommand)
         float mode;
     } cases[] = {{0.25f, 1.0f}, {0.0f, 0.0f}, {0.2f, 1.0f}, {0.5f, 0.0f}, {0.3f, 1.0f}, {1.0f, 0.0f}};
     for (const auto& c : cases) {
-        plugin->setParameter(68, c.value);
-        EXPECT_EQ(plugin->getParameter(68), c.mode) << c.value;
+        plugin->setParameter(parameters::kMidiLearnMode, c.value);
+        EXPECT_EQ(plugin->getParameter(parameters::kMidiLearnMode), c.mode) << c.value;
     }
     EXPECT_EQ(editor.changes.size(), std::size(cases));
     EXPECT_EQ(editor.changes.back(), (RecordingEditor::Change{68, 1.0f}));

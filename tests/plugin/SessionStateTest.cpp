@@ -124,9 +124,9 @@ TEST_F(SessionStateTest, AHostsSixDigitCopyOfTheValuesSetAfterTheChunkLeavesItEx
 {
     editSession(*plugin);
     // Values no six-digit text holds.
-    plugin->setParameter(30, 0.8000000715f);
-    plugin->setParameter(31, 0.123456789f);
-    plugin->setParameter(45, 0.33333334f);
+    plugin->setParameter(parameters::kCutoff, 0.8000000715f);
+    plugin->setParameter(parameters::kResonance, 0.123456789f);
+    plugin->setParameter(parameters::kVolume, 0.33333334f);
     const Bytes saved = chunkOf(*plugin);
     float asText[kestu::parameterCount];
     for (int p = 0; p < kestu::parameterCount; ++p) {
@@ -134,7 +134,7 @@ TEST_F(SessionStateTest, AHostsSixDigitCopyOfTheValuesSetAfterTheChunkLeavesItEx
         std::snprintf(text, sizeof text, "%g", plugin->getParameter(p));
         asText[p] = std::strtof(text, nullptr);
     }
-    ASSERT_NE(asText[30], plugin->getParameter(30));
+    ASSERT_NE(asText[parameters::kCutoff], plugin->getParameter(parameters::kCutoff));
 
     struct Case {
         const char* what;
@@ -162,10 +162,10 @@ TEST_F(SessionStateTest, AHostsSixDigitCopyOfTheValuesSetAfterTheChunkLeavesItEx
             EXPECT_EQ(playNotes(reopened, 1), playNotes(*plugin, 1));
         } else if (c.edited >= 0) {
             EXPECT_EQ(reopened.getParameter(c.edited), 0.5f);
-            EXPECT_EQ(reopened.getParameter(30), plugin->getParameter(30));
+            EXPECT_EQ(reopened.getParameter(parameters::kCutoff), plugin->getParameter(parameters::kCutoff));
         } else {
             // Once audio ran, a set is an edit like any other.
-            EXPECT_EQ(reopened.getParameter(30), asText[30]);
+            EXPECT_EQ(reopened.getParameter(parameters::kCutoff), asText[parameters::kCutoff]);
         }
     }
 }
