@@ -67,7 +67,11 @@ std::string Synth::loadTuningFile(const std::string& path)
         if (!taken)
             refusal = error.message();
     });
-    return completed ? refusal : fileName(path) + " could not be read";
+    if (!completed)
+        return fileName(path) + " could not be read";
+    if (refusal.empty())
+        tellValuesChanged();
+    return refusal;
 }
 
 std::string Synth::tuningName()
@@ -75,14 +79,18 @@ std::string Synth::tuningName()
     return tuning.name();
 }
 
+// The tuning is part of the session's state: a host told of the change
+// counts the session as changed and saves it.
 void Synth::resetTuning()
 {
     tuning.reset();
+    tellValuesChanged();
 }
 
 void Synth::followMtsEsp(bool whileHeld)
 {
     tuning.followMts(whileHeld);
+    tellValuesChanged();
 }
 
 // The key's pitch under the tuning. Key 0 keeps 0.0, the pitch that only

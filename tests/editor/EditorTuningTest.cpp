@@ -107,6 +107,27 @@ TEST_F(EditorTuningTest, TheMenuLoadsAScaleAndAMapWhereTheLastWasAndGoesBackToEq
     EXPECT_EQ(shown().rfind("tuning: MTS-ESP: ", 0), 0u) << shown();
 }
 
+// The tuning is part of the session: the host hears of each change, so it
+// counts the session as changed (a refused or cancelled file changes nothing).
+TEST_F(EditorTuningTest, EveryTuningChosenTellsTheHostTheSessionChanged)
+{
+    const auto told = [this] { return host.count(vst::audioMasterUpdateDisplay); };
+    int before = told();
+    chooser.answers.push_back(write("fifths.scl", "! fifths\nA chain of fifths\n2\n3/2\n2/1\n"));
+    choose(loadScale);
+    EXPECT_EQ(told(), before + 1) << "a scale loaded";
+    before = told();
+    choose(loadScale); // cancelled
+    chooser.answers.push_back(write("broken.scl", "! broken\nbroken\n1\nnot a pitch\n"));
+    choose(loadScale);
+    EXPECT_EQ(told(), before) << "nothing changed";
+    for (const int entry : {equal, mts}) {
+        before = told();
+        choose(entry);
+        EXPECT_EQ(told(), before + 1) << "entry " << entry;
+    }
+}
+
 TEST_F(EditorTuningTest, DroppedScalaFilesLoadAndARefusedOneSaysWhyInTheTuningsPlace)
 {
     const kit::Point at{300, 300};
