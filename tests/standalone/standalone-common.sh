@@ -8,7 +8,10 @@ here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
 # The program keeps its state and settings in here, never in the user's.
 export XDG_CONFIG_HOME="$work/config" HOME="$work"
-export JACK_DEFAULT_SERVER="kestu-test-$$"
+# A server of its own name; a test that kills its server keeps one name for
+# it, since JACK frees a killed server's place among its eight only for a
+# server of the same name.
+export JACK_DEFAULT_SERVER="${KESTU_TEST_JACK_SERVER:-kestu-test-$$}"
 export JACK_NO_AUDIO_RESERVATION=1
 jack_pid=""
 kestu_pid=""

@@ -7,6 +7,7 @@
 # usage: standalone-server.sh KESTU PLAYER RENDER CLAP
 set -u
 KESTU=$1 PLAYER=$2 RENDER=$3 CLAP=$4
+KESTU_TEST_JACK_SERVER=kestu-test-killed-server
 . "$(dirname "$0")/standalone-common.sh"
 MIDI=$work/phrase.mid
 make_phrase "$MIDI"
