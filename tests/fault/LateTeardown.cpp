@@ -9,6 +9,7 @@
 // Exit code 0 when the instance was destroyed without a fault.
 
 #include "PluginHost.h"
+#include "programs/ParameterTable.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -54,7 +55,7 @@ int main(int argc, char** argv)
         owner.plugin = render::openPlugin(argv[2], 44100.0, 256);
         // Blocks and an edit, so that the audio path and the guarded
         // operations have run on this thread before it exits.
-        owner.plugin->setParameter(0, 0.5f);
+        owner.plugin->setParameter(parameters::kOsc1Waveform, 0.5f);
         owner.plugin->start();
         for (int block = 0; block < 4; ++block) {
             vst::VstEvents none{};

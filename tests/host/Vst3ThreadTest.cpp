@@ -170,8 +170,8 @@ TEST(Vst3Threads, AllNotesOffSilencesAndEachControllerLandsOnceWhileTheUserInter
     {
         // The binding reaches the bundle through the user's stored map.
         vst3test::Vst2Reference learner(44100.0, 256);
-        learner.setParameter(68, 0.25f); // learning on
-        learner.setParameter(69, float(cutoff));
+        learner.setParameter(parameters::kMidiLearnMode, 0.25f); // learning on
+        learner.setParameter(parameters::kMidiLearnSelect, float(cutoff));
         render::VstEventList events(1);
         const std::uint8_t cc[3] = {0xB0, learnedCc, 10};
         events.add(0, cc, 3);
@@ -179,7 +179,7 @@ TEST(Vst3Threads, AllNotesOffSilencesAndEachControllerLandsOnceWhileTheUserInter
         learner.processEvents(events.list());
         learner.process(256);
         learner.stop();
-        learner.setParameter(68, 0.0f); // learning off; the map is saved on close
+        learner.setParameter(parameters::kMidiLearnMode, 0.0f); // learning off; the map is saved on close
     }
 
     constexpr int maxBlock = 512;
