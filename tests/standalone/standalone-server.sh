@@ -7,7 +7,8 @@
 # usage: standalone-server.sh KESTU PLAYER RENDER CLAP
 set -u
 KESTU=$1 PLAYER=$2 RENDER=$3 CLAP=$4
-KESTU_TEST_JACK_SERVER=kestu-test-killed-server
+# One name per build tree: two trees' suites may run side by side.
+KESTU_TEST_JACK_SERVER=kestu-killed-$(printf %s "$KESTU" | cksum | cut -d' ' -f1)
 . "$(dirname "$0")/standalone-common.sh"
 MIDI=$work/phrase.mid
 make_phrase "$MIDI"
